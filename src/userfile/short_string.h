@@ -1,0 +1,45 @@
+// A text of at most Capacity single-byte characters, held as a length and
+// Capacity character cells, the way the user file stores its names and dates.
+// Assigning a longer text keeps its first Capacity characters. Cells past the
+// length are not part of the text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+template <int Capacity>
+class ShortString {
+  static_assert(Capacity >= 1 && Capacity <= 255, "the length must fit in one byte");
+
+ public:
+  static constexpr int kCapacity = Capacity;
+
+  constexpr ShortString() = default;
+  constexpr ShortString(std::string_view text) { Assign(text); }  // NOLINT: implicit by design
+
+  constexpr ShortString& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+
+  constexpr void Assign(std::string_view text) {
+    length_ = static_cast<uint8_t>(text.size() < Capacity ? text.size() : Capacity);
+    for (int i = 0; i < length_; ++i) cells_[i] = text[i];
+  }
+
+  constexpr int Length() const { return length_; }
+  constexpr bool Empty() const { return length_ == 0; }
+  std::string_view View() const { return {cells_.data(), length_}; }
+
+  // The i-th character, counting from 0; i must be below Length().
+  constexpr uint8_t At(int i) const { return static_cast<uint8_t>(cells_[i]); }
+
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.View() == b.View();
+  }
+
+ private:
+  uint8_t length_ = 0;
+  std::array<char, Capacity> cells_{};
+};

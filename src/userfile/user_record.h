@@ -1,0 +1,51 @@
+// One player record as the user file holds it: 45 bytes, no gaps, integers
+// little-endian two's complement. The byte offsets are named once here; the
+// rest of the program only sees decoded fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "userfile/short_string.h"
+
+constexpr int RecordSize = 45;
+constexpr int NameCapacity = 25;
+constexpr int DateCapacity = 8;
+
+using NameText = ShortString<NameCapacity>;
+using DateText = ShortString<DateCapacity>;
+
+// The record in its file form, exactly the bytes that are read and written.
+struct UserRecord {
+  std::array<uint8_t, RecordSize> Bytes{};
+};
+
+namespace record_layout {
+constexpr int NameLength = 0;  // length byte, then 25 cells
+constexpr int NameCells = 1;
+constexpr int TimesPlayed = 26;
+constexpr int HighScore = 28;
+constexpr int NextQuestion = 30;
+constexpr int DateLength = 32;  // length byte, then 8 cells
+constexpr int DateCells = 33;
+constexpr int Cumulative = 41;
+}  // namespace record_layout
+
+// The six fields of a record, decoded.
+struct UserFields {
+  NameText Name;
+  int16_t TimesPlayed = 0;
+  int16_t HighScore = 0;
+  int16_t NextQuestion = 0;
+  DateText LastPlayed;
+  int32_t Cumulative = 0;
+};
+
+// Reads the fields out of a record. A length byte above a text's capacity is
+// taken as the capacity.
+UserFields DecodeRecord(const UserRecord& record);
+
+// Stores the fields into a record. Of the two texts only the length byte and
+// the characters are stored; the cells behind a shorter text keep whatever
+// the record held there before.
+void EncodeRecord(const UserFields& fields, UserRecord& record);

@@ -1,0 +1,36 @@
+// The in-memory table of every player record, filled once at start and
+// written back on request. Slots are numbered from 1, as the screen shows them.
+// All of this is program-wide state that lives for the whole run.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "userfile/user_record.h"
+
+constexpr int MaxUsers = 500;
+
+struct UserSlot : UserFields {
+  uint8_t Deleted = 0;  // 1: left out of the next write-back
+};
+
+class UserTableType {
+ public:
+  UserSlot& operator[](int slot) {
+    assert(slot >= 1 && slot <= MaxUsers);
+    return slots_[slot - 1];
+  }
+  const UserSlot& operator[](int slot) const {
+    assert(slot >= 1 && slot <= MaxUsers);
+    return slots_[slot - 1];
+  }
+
+ private:
+  std::array<UserSlot, MaxUsers> slots_{};
+};
+
+extern UserTableType UserTable;
+extern int16_t RecordCount;      // records loaded; fixed after the load
+extern bool Modified;            // the table holds changes not yet written
+extern UserRecord RecordBuffer;  // every record passes through it, both ways

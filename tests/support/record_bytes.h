@@ -1,0 +1,24 @@
+// Builds user records byte by byte for tests, independently of the encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RecordSpec {
+  std::string name;
+  int16_t timesPlayed = 0;
+  int16_t highScore = 0;
+  int16_t nextQuestion = 0;
+  std::string date;
+  int32_t cumulative = 0;
+  int nameLength = -1;  // length byte to store; -1: the name's own length
+  int dateLength = -1;
+  unsigned char filler = 0;  // the cells behind each text
+};
+
+// 45 bytes in the file layout.
+std::vector<unsigned char> RecordBytes(const RecordSpec& spec);
+
+// The records one after another.
+std::vector<unsigned char> FileBytes(const std::vector<RecordSpec>& records);

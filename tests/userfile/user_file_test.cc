@@ -1,0 +1,328 @@
+// Load and write-back of QUIZMAR.USR on real files in a temporary folder.
+#include "userfile/user_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "support/child_process.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
+#include "userfile/error_numbers.h"
+#include "userfile/user_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<RecordSpec> Players(int count) {
+  std::vector<RecordSpec> out;
+  for (int i = 1; i <= count; ++i) {
+    // Full-length texts, so that the bytes written back are all significant.
+    std::string name = "PLAYER " + std::to_string(i);
+    name.resize(25, ' ');
+    out.push_back({name, static_cast<int16_t>(i), static_cast<int16_t>(10 * i),
+                   static_cast<int16_t>(i + 100), "01/01/9" + std::to_string(i % 10), 1000 * i});
+  }
+  return out;
+}
+
+class UserFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordCount = 0;
+    Modified = true;
+  }
+  void Load() {
+    IoResult r = LoadUserFile();
+    ASSERT_FALSE(r.Failed()) << r.ErrorNumber << " " << r.Detail;
+  }
+  void Write() {
+    IoResult r = WriteUserTable();
+    ASSERT_FALSE(r.Failed()) << r.ErrorNumber << " " << r.Detail;
+  }
+  // Names of files in the folder other than QUIZMAR.USR.
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+      if (e.path().filename() != UserFileName) out.push_back(e.path().filename());
+    return out;
+  }
+  TempFolder folder;
+};
+
+TEST_F(UserFileTest, RecordCountIsTheSizeDividedBy45) {
+  const struct {
+    size_t bytes;
+    int records;
+  } cases[] = {{45, 1}, {90, 2}, {100, 2}, {45 * 7 + 44, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    auto bytes = FileBytes(Players(8));
+    bytes.resize(c.bytes);
+    WriteBytes(UserFileName, bytes);
+    Load();
+    EXPECT_EQ(RecordCount, c.records);
+    EXPECT_EQ(UserTable[c.records].Name.View().substr(0, 9),
+              "PLAYER " + std::to_string(c.records) + (c.records < 10 ? " " : ""));
+  }
+}
+
+TEST_F(UserFileTest, LoadClearsDeletedMarksAndKeepsFileOrder) {
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  UserTable[2].Deleted = 1;
+  Load();
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(UserTable[slot].Deleted, 0);
+    EXPECT_EQ(UserTable[slot].TimesPlayed, slot);
+  }
+}
+
+TEST_F(UserFileTest, WriteBackLeavesOutMarkedRecordsAndKeepsTheTable) {
+  auto players = Players(10);
+  WriteBytes(UserFileName, FileBytes(players));
+  Load();
+  UserTable[3].Deleted = 1;
+  Modified = true;
+  Write();
+
+  players.erase(players.begin() + 2);
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(players));
+  EXPECT_EQ(RecordCount, 10);
+  EXPECT_EQ(UserTable[3].Deleted, 1);
+  EXPECT_EQ(UserTable[3].TimesPlayed, 3);
+  EXPECT_FALSE(Modified);
+
+  // Writing again gives the same file; unmarking puts the record back in place.
+  Write();
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(players));
+  UserTable[3].Deleted = 0;
+  Write();
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(10)));
+}
+
+TEST_F(UserFileTest, TrailingBytesAreDroppedByAWriteBack) {
+  auto bytes = FileBytes(Players(2));
+  bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
+  WriteBytes(UserFileName, bytes);
+  Load();
+  Write();
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
+}
+
+TEST_F(UserFileTest, CellsBehindAShortTextHoldWhatTheBufferHeldBefore) {
+  // Record 1 has short texts; record 2 fills every cell with 'Z'.
+  RecordSpec shortOne{"AL", 1, 2, 3, "1/1", 4, -1, -1, '.'};
+  RecordSpec full{std::string(25, 'Z'), 5, 6, 7, "ZZZZZZZZ", 8};
+  WriteBytes(UserFileName, FileBytes({shortOne, full}));
+  Load();
+  Write();
+  auto written = ReadBytes(UserFileName);
+  ASSERT_EQ(written.size(), 90u);
+  // The first record written starts from the last record read.
+  EXPECT_EQ(written[0], 2);
+  EXPECT_EQ(std::string(written.begin() + 1, written.begin() + 26), "AL" + std::string(23, 'Z'));
+  EXPECT_EQ(written[32], 3);
+  EXPECT_EQ(std::string(written.begin() + 33, written.begin() + 41), "1/1ZZZZZ");
+  EXPECT_EQ(std::vector<unsigned char>(written.begin() + 45, written.end()), RecordBytes(full));
+}
+
+TEST_F(UserFileTest, OverlongNameLengthIsWrittenBackAs25) {
+  WriteBytes(UserFileName, FileBytes({{std::string(25, 'N'), 0, 0, 0, "", 0, 200}}));
+  Load();
+  EXPECT_EQ(UserTable[1].Name.Length(), 25);
+  Write();
+  EXPECT_EQ(ReadBytes(UserFileName)[0], 25);
+}
+
+TEST_F(UserFileTest, EveryRecordMarkedLeavesAnEmptyFileThatNextLoadRefuses) {
+  WriteBytes(UserFileName, FileBytes(Players(2)));
+  Load();
+  UserTable[1].Deleted = UserTable[2].Deleted = 1;
+  Write();
+  EXPECT_EQ(fs::file_size(UserFileName), 0u);
+  EXPECT_EQ(LoadUserFile().ErrorNumber, error_number::ShortRead);
+}
+
+TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    int errorNumber;
+    const char* detailPart;
+  };
+  const Case cases[] = {
+      {"missing file", [] {}, error_number::FileNotFound, "was not found in the current folder"},
+      {"a folder by that name", [] { fs::create_directory(UserFileName); },
+       error_number::AccessDenied, "Is a directory"},
+      {"empty file", [] { WriteBytes(UserFileName, {}); }, error_number::ShortRead,
+       "holds no whole record"},
+      {"44 bytes", [] { WriteBytes(UserFileName, std::vector<unsigned char>(44, 1)); },
+       error_number::ShortRead, "holds no whole record"},
+      {"a fifo by that name", [] { mkfifo(UserFileName, 0600); }, error_number::AccessDenied,
+       "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    c.prepare();
+    IoResult r = LoadUserFile();
+    EXPECT_EQ(r.ErrorNumber, c.errorNumber);
+    EXPECT_NE(r.Detail.find(c.detailPart), std::string::npos) << r.Detail;
+  }
+}
+
+TEST_F(UserFileTest, MoreThan500RecordsAreRefusedAndTheFileIsUntouched) {
+  auto bytes = FileBytes(Players(501));
+  WriteBytes(UserFileName, bytes);
+  IoResult r = LoadUserFile();
+  EXPECT_EQ(r.ErrorNumber, error_number::TooManyRecords);
+  EXPECT_NE(r.Detail.find("holds 501 records; this editor takes at most 500"), std::string::npos);
+  EXPECT_EQ(ReadBytes(UserFileName), bytes);
+
+  bytes.resize(500 * 45 + 44);
+  WriteBytes(UserFileName, bytes);
+  Load();
+  EXPECT_EQ(RecordCount, 500);
+}
+
+TEST_F(UserFileTest, ARemovedCurrentFolderIsAMissingPath) {
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(folder.Path() / "gone");
+  EXPECT_EQ(LoadUserFile().ErrorNumber, error_number::PathNotFound);
+  fs::current_path(folder.Path());
+}
+
+TEST_F(UserFileTest, NoFreeFileHandleIsError4) {
+  WriteBytes(UserFileName, FileBytes(Players(1)));
+  int status = RunInChild([] {
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+    return LoadUserFile().ErrorNumber;
+  });
+  EXPECT_EQ(status, error_number::TooManyOpenFiles);
+}
+
+TEST_F(UserFileTest, AFileThatMayNotBeWrittenIsRefusedAtLoad) {
+  WriteBytes(UserFileName, FileBytes(Players(1)));
+  chmod(UserFileName, 0444);
+  int status = RunInChild([] {
+    if (geteuid() == 0 && !DropToNobody()) return 99;
+    return LoadUserFile().ErrorNumber;
+  });
+  EXPECT_EQ(status, error_number::AccessDenied);
+}
+
+TEST_F(UserFileTest, AFullDiskStopsTheWriteBackAndKeepsTheOldFile) {
+  auto original = FileBytes(Players(20));
+  WriteBytes(UserFileName, original);
+  Load();
+  UserTable[1].Deleted = 1;
+  int status = RunInChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {45 * 5 + 10, 45 * 5 + 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return WriteUserTable().ErrorNumber;
+  });
+  EXPECT_EQ(status, error_number::ShortWrite);
+  EXPECT_EQ(ReadBytes(UserFileName), original);
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(UserFileTest, WriteBackKeepsPermissionBits) {
+  WriteBytes(UserFileName, FileBytes(Players(2)));
+  chmod(UserFileName, 0640);
+  Load();
+  Write();
+  EXPECT_EQ(fs::status(UserFileName).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(UserFileTest, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
+  fs::create_directory("data");
+  WriteBytes("data/real.usr", FileBytes(Players(3)));
+  fs::create_symlink("data/real.usr", UserFileName);
+  Load();
+  UserTable[2].Deleted = 1;
+  Write();
+  EXPECT_TRUE(fs::is_symlink(UserFileName));
+  auto expected = Players(3);
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(ReadBytes("data/real.usr"), FileBytes(expected));
+  EXPECT_EQ(fs::directory_iterator("data")->path().filename(), "real.usr");
+}
+
+TEST_F(UserFileTest, AHardLinkedFileIsRewrittenInPlace) {
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  fs::create_hard_link(UserFileName, "other-name");
+  Load();
+  UserTable[1].Deleted = 1;
+  Write();
+  auto expected = Players(3);
+  expected.erase(expected.begin());
+  EXPECT_EQ(ReadBytes("other-name"), FileBytes(expected));
+  EXPECT_TRUE(fs::equivalent("other-name", UserFileName));
+}
+
+TEST_F(UserFileTest, AFolderThatRefusesNewFilesGetsAnInPlaceRewrite) {
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  Load();
+  UserTable[3].Deleted = 1;
+  int status = RunInChild([this] {
+    if (geteuid() == 0 && chown(UserFileName, NobodyUid, NobodyGid) != 0) return 98;
+    chmod(folder.Path().c_str(), 0555);
+    if (geteuid() == 0 && !DropToNobody()) return 99;
+    return WriteUserTable().ErrorNumber;
+  });
+  chmod(folder.Path().c_str(), 0700);
+  EXPECT_EQ(status, 0);
+  auto expected = Players(3);
+  expected.pop_back();
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(expected));
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(UserFileTest, AReadOnlyFileIsRefusedAtWriteBack) {
+  WriteBytes(UserFileName, FileBytes(Players(2)));
+  Load();
+  auto before = ReadBytes(UserFileName);
+  chmod(UserFileName, 0444);
+  int status = RunInChild([] {
+    if (geteuid() == 0 && !DropToNobody()) return 99;
+    return WriteUserTable().ErrorNumber;
+  });
+  EXPECT_EQ(status, error_number::AccessDenied);
+  EXPECT_EQ(ReadBytes(UserFileName), before);
+}
+
+TEST_F(UserFileTest, AMissingFileIsCreatedByTheWriteBack) {
+  WriteBytes(UserFileName, FileBytes(Players(2)));
+  Load();
+  fs::remove(UserFileName);
+  Write();
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
+}
+
+TEST(ErrorNumbers, HostErrorsMapOntoTheFixedNumbers) {
+  const struct {
+    int err;
+    FileOperation op;
+    int number;
+  } cases[] = {
+      {ENOENT, FileOperation::Open, 2},   {ENOTDIR, FileOperation::Open, 3},
+      {EMFILE, FileOperation::Open, 4},   {ENFILE, FileOperation::Open, 4},
+      {EACCES, FileOperation::Open, 5},   {EISDIR, FileOperation::Open, 5},
+      {EPERM, FileOperation::Open, 5},    {ENOSPC, FileOperation::Write, 101},
+      {EFBIG, FileOperation::Write, 101}, {EDQUOT, FileOperation::Sync, 101},
+      {EROFS, FileOperation::Open, 150},  {ENOMEDIUM, FileOperation::Open, 152},
+      {EIO, FileOperation::Read, 154},    {EIO, FileOperation::Write, 162},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorNumberForErrno(c.err, c.op), c.number) << c.err;
+}
+
+}  // namespace

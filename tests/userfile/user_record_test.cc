@@ -1,0 +1,121 @@
+// The record's byte layout, read and written.
+#include "userfile/user_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/record_bytes.h"
+
+namespace {
+
+UserRecord ToRecord(const std::vector<unsigned char>& bytes) {
+  UserRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.Bytes.begin());
+  return record;
+}
+
+struct DecodeCase {
+  const char* what;
+  RecordSpec spec;
+  std::string name;
+  int16_t timesPlayed, highScore, nextQuestion;
+  std::string date;
+  int32_t cumulative;
+};
+
+TEST(UserRecord, DecodesEachFieldFromItsOffset) {
+  const std::string allCells(25, 'Q');
+  const DecodeCase cases[] = {
+      {"plain record", {"SMITH", 3, 250, 17, "1/2/93", 600}, "SMITH", 3, 250, 17, "1/2/93", 600},
+      {"name length above 25 takes all 25 cells",
+       {allCells, 0, 0, 0, "", 0, 200},
+       allCells,
+       0,
+       0,
+       0,
+       "",
+       0},
+      {"name length 0 is the empty name", {"GHOST", 0, 0, 0, "", 0, 0}, "", 0, 0, 0, "", 0},
+      {"date length 9 reads the 8 cells",
+       {"", 0, 0, 0, "12/31/99", 0, -1, 9},
+       "",
+       0,
+       0,
+       0,
+       "12/31/99",
+       0},
+      {"date length 255 reads the 8 cells",
+       {"", 0, 0, 0, "ABCDEFGH", 0, -1, 255},
+       "",
+       0,
+       0,
+       0,
+       "ABCDEFGH",
+       0},
+      {"FF FF is -1", {"", -1, 0, 0, "", 0}, "", -1, 0, 0, "", 0},
+      {"extremes of the 16-bit and 32-bit fields",
+       {"", 32767, -32768, -1, "", INT32_MIN},
+       "",
+       32767,
+       -32768,
+       -1,
+       "",
+       INT32_MIN},
+      {"one million", {"", 0, 0, 0, "", 1000000}, "", 0, 0, 0, "", 1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserFields f = DecodeRecord(ToRecord(RecordBytes(c.spec)));
+    EXPECT_EQ(f.Name.View(), c.name);
+    EXPECT_EQ(f.TimesPlayed, c.timesPlayed);
+    EXPECT_EQ(f.HighScore, c.highScore);
+    EXPECT_EQ(f.NextQuestion, c.nextQuestion);
+    EXPECT_EQ(f.LastPlayed.View(), c.date);
+    EXPECT_EQ(f.Cumulative, c.cumulative);
+  }
+}
+
+TEST(UserRecord, CumulativeBytesAreLittleEndian) {
+  auto bytes = RecordBytes({});
+  bytes[41] = 0x40, bytes[42] = 0x42, bytes[43] = 0x0F, bytes[44] = 0x00;
+  EXPECT_EQ(DecodeRecord(ToRecord(bytes)).Cumulative, 1000000);
+}
+
+TEST(UserRecord, EncodeStoresLengthAndCharactersOnly) {
+  UserRecord record = ToRecord(std::vector<unsigned char>(45, 0xAA));
+  UserFields f;
+  f.Name = "BOB";
+  f.LastPlayed = "1/2";
+  f.TimesPlayed = -1;
+  f.HighScore = 0x1234;
+  f.NextQuestion = 7;
+  f.Cumulative = 1000000;
+  EncodeRecord(f, record);
+
+  std::vector<unsigned char> expected(45, 0xAA);
+  expected[0] = 3, expected[1] = 'B', expected[2] = 'O', expected[3] = 'B';
+  expected[26] = 0xFF, expected[27] = 0xFF;
+  expected[28] = 0x34, expected[29] = 0x12;
+  expected[30] = 7, expected[31] = 0;
+  expected[32] = 3, expected[33] = '1', expected[34] = '/', expected[35] = '2';
+  expected[41] = 0x40, expected[42] = 0x42, expected[43] = 0x0F, expected[44] = 0x00;
+  EXPECT_EQ(std::vector<unsigned char>(record.Bytes.begin(), record.Bytes.end()), expected);
+}
+
+TEST(UserRecord, OverlongLengthBytesAreWrittenBackAsTheCapacity) {
+  UserRecord record =
+      ToRecord(RecordBytes({std::string(25, 'X'), 0, 0, 0, "ABCDEFGH", 0, 200, 77}));
+  EncodeRecord(DecodeRecord(record), record);
+  EXPECT_EQ(record.Bytes[0], 25);
+  EXPECT_EQ(record.Bytes[32], 8);
+}
+
+TEST(ShortString, AssignKeepsTheFirstCapacityCharacters) {
+  ShortString<8> date("12/31/1999");
+  EXPECT_EQ(date.View(), "12/31/19");
+  date.Assign("");
+  EXPECT_TRUE(date.Empty());
+}
+
+}  // namespace
