@@ -1,0 +1,17 @@
+// Code page 437, the character set of the screen cells and the user file,
+// against Unicode. Every byte has a visible glyph, control codes included.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace console {
+
+// The glyph shown for a cell byte.
+char32_t GlyphForByte(uint8_t byte);
+
+// The byte for a typed character, if the code page holds it. Characters
+// below 128 map to themselves.
+std::optional<uint8_t> ByteForCharacter(char32_t character);
+
+}  // namespace console

@@ -1,0 +1,117 @@
+// The console operations on the screen model, the key queue and Ctrl-Break.
+#include "console/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/break_request.h"
+#include "console/key_queue.h"
+#include "console/terminal.h"
+
+namespace console {
+
+namespace {
+
+Screen TheScreen;
+KeyQueue Keys;
+bool IsOpen = false;
+
+// Ctrl-Break: waiting keys are dropped and the program ends, writing nothing.
+[[noreturn]] void BreakStop() {
+  BreakRequested = 0;
+  Keys.Clear();
+  ::console::WriteText(TheScreen, "^C\r\n");
+  CloseConsole();
+  // The screen that showed it is gone with the terminal's alternate screen.
+  std::fputs("^C\r\n", stdout);
+  std::fflush(stdout);
+  std::exit(BreakExitStatus);
+}
+
+void CheckBreak() {
+  if (BreakRequested) BreakStop();
+}
+
+}  // namespace
+
+void OpenConsole() {
+  if (!terminal::Open()) {
+    std::fputs("usredit: standard input and output must be a terminal.\n", stderr);
+    std::exit(NotATerminalExitStatus);
+  }
+  IsOpen = true;
+  InstallBreakHandlers();
+  // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
+  TheScreen.TextAttribute = StartAttribute;
+}
+
+void CloseConsole() {
+  if (!IsOpen) return;
+  IsOpen = false;
+  terminal::Present(TheScreen);
+  terminal::Close();
+}
+
+void ClearScreen() {
+  ::console::ClearScreen(TheScreen);
+}
+void MoveCursor(int column, int row) {
+  ::console::MoveCursor(TheScreen, column, row);
+}
+void SetForeground(int colour) {
+  ::console::SetForeground(TheScreen, colour);
+}
+void SetBackground(int colour) {
+  ::console::SetBackground(TheScreen, colour);
+}
+uint8_t TextAttribute() {
+  return TheScreen.TextAttribute;
+}
+
+bool KeyWaiting() {
+  if (Keys.Empty()) terminal::ReadInput(TheScreen, false);
+  return !Keys.Empty();
+}
+
+void WaitForKey() {
+  while (Keys.Empty()) {
+    CheckBreak();
+    terminal::ReadInput(TheScreen, true);
+  }
+  CheckBreak();
+}
+
+uint8_t GetKey() {
+  WaitForKey();
+  return Keys.Pop();
+}
+
+void WriteText(std::string_view text) {
+  CheckBreak();
+  ::console::WriteText(TheScreen, text);
+}
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  WriteText("\r\n");
+}
+
+const Screen& CurrentScreen() {
+  return TheScreen;
+}
+
+void PushKey(uint8_t byte) {
+  Keys.Push(byte);
+}
+int KeyRoom() {
+  return Keys.Room();
+}
+
+void RequestBreak() {
+  BreakRequested = 1;
+  Keys.Clear();
+}
+
+}  // namespace console

@@ -1,0 +1,21 @@
+#include "editor/failure.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+
+void CheckIo(const IoResult& result) {
+  if (result.Failed()) RuntimeErrorStop(result);
+}
+
+void RuntimeErrorStop(const IoResult& result) {
+  // Pending output reaches the terminal first; the report then stays
+  // readable in the shell.
+  console::CloseConsole();
+  std::printf("Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
+              result.Place.Offset);
+  std::fflush(stdout);
+  if (!result.Detail.empty()) std::fprintf(stderr, "usredit: %s\n", result.Detail.c_str());
+  std::exit(result.ErrorNumber & 0xFF);
+}

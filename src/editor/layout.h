@@ -1,0 +1,44 @@
+// Colours and screen positions of the editor, by console colour number and
+// 1-based (column, row).
+#pragma once
+
+namespace colour {
+constexpr int Black = 0;
+constexpr int Blue = 1;           // entry fields
+constexpr int LightGreen = 10;    // labels
+constexpr int LightCyan = 11;     // help lines
+constexpr int LightRed = 12;      // title
+constexpr int LightMagenta = 13;  // record counter
+constexpr int Yellow = 14;        // the deleted marker and the save question
+constexpr int White = 15;         // values, other questions, typed entries
+}  // namespace colour
+
+constexpr int ScreenWidth = 80;
+constexpr int ValueColumn = 16;  // first cell after every 15-character label
+constexpr int PromptRow = 22;
+
+namespace row {
+constexpr int Title = 1;
+constexpr int DeletedMarker = 2;
+constexpr int Name = 4;
+constexpr int LastPlayed = 5;
+constexpr int HighScore = 6;
+constexpr int Cumulative = 7;
+constexpr int TimesPlayed = 8;
+constexpr int NextQuestion = 9;
+constexpr int AverageScore = 10;
+}  // namespace row
+
+namespace key {
+constexpr int Esc = 27;
+constexpr int F1 = 59;
+constexpr int F2 = 60;
+constexpr int F3 = 61;
+constexpr int F4 = 62;
+constexpr int F5 = 63;
+constexpr int F6 = 64;
+constexpr int F7 = 65;
+constexpr int F8 = 66;
+constexpr int F9 = 67;
+constexpr int F10 = 68;
+}  // namespace key

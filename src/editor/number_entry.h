@@ -1,0 +1,33 @@
+// Typed numbers and texts: the number syntax and the upper-casing of names.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "userfile/short_string.h"
+
+struct TextToLongResult {
+  int32_t Value = 0;
+  int16_t ErrorPosition = 0;  // 0: valid; else the 1-based place where it fails
+};
+
+// Leading spaces, one optional sign, then decimal digits or "$" and
+// hexadecimal digits, and nothing after. Decimal magnitudes up to 2147483647;
+// hexadecimal fills 32 bits as two's complement.
+TextToLongResult TextToLong(std::string_view text);
+
+// EntryText into EntryInt: valid only for 0 to 32767. Sets Confirmed.
+void ParseIntEntry();
+// EntryText into EntryLong: valid only for 0 to 2147483647. Sets Confirmed.
+void ParseLongEntry();
+
+// Letters a to z become A to Z; every other byte stays.
+template <int N>
+ShortString<N> UpperCase(const ShortString<N>& text) {
+  char cells[N];
+  for (int i = 0; i < text.Length(); ++i) {
+    uint8_t c = text.At(i);
+    cells[i] = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+  }
+  return ShortString<N>(std::string_view(cells, text.Length()));
+}

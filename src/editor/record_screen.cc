@@ -1,0 +1,100 @@
+// The record screen. Every drawing overwrites exactly the columns it always
+// writes and never clears, so what earlier drawings left to the right of a
+// shorter value stays visible. Rows 3, 11 and 13 are passed over with a line
+// feed and carriage return pair.
+#include "editor/record_screen.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "console/console.h"
+#include "editor/center.h"
+#include "editor/layout.h"
+#include "editor/number_text.h"
+#include "editor/program_state.h"
+#include "userfile/user_table.h"
+
+using namespace console;
+
+namespace {
+
+constexpr std::string_view Title = "- * -  Quizmar Userfile Editor  - * -";
+constexpr std::string_view DeletedMarker = "DELETED";
+constexpr std::string_view NoMarker = "       ";
+constexpr std::string_view HelpLine1 =
+    "F1-Name     F2-High Score     F3-Question     F4-Plays     F5-Date ";
+constexpr std::string_view HelpLine2 =
+    "F6-Cume     F7-Forward        F8-Backward     F9-Delete    F10-File";
+constexpr std::string_view PassOverRow = "\n\r";
+
+void WriteCentred(std::string_view text) {
+  WriteText(Center(text, ScreenWidth).View());
+}
+void EndLine() {
+  WriteLine("");
+}
+
+void WriteField(std::string_view label, std::string_view value, std::string_view trailing) {
+  SetForeground(colour::LightGreen);
+  WriteText(label);
+  SetForeground(colour::White);
+  WriteText(value);
+  WriteText(trailing);
+}
+
+}  // namespace
+
+int16_t AverageScore(int32_t cumulative, int16_t timesPlayed) {
+  // The file may hold any pair of values; a record never played shows 0.
+  if (cumulative == 0 || timesPlayed == 0) return 0;
+  // In 64 bits, the one quotient that overflows 32 (-2147483648 / -1) is defined.
+  int64_t quotient = static_cast<int64_t>(cumulative) / timesPlayed;
+  return static_cast<int16_t>(static_cast<uint16_t>(quotient & 0xFFFF));
+}
+
+void ShowRecord() {
+  const UserSlot& slot = UserTable[CurrentRecord];
+
+  MoveCursor(1, row::Title);
+  SetForeground(colour::LightRed);
+  SetBackground(colour::Black);
+  WriteLine(Center(Title, ScreenWidth).View());
+
+  SetForeground(colour::Yellow);
+  WriteCentred(slot.Deleted == 1 ? DeletedMarker : NoMarker);
+  WriteText(PassOverRow);
+  EndLine();
+
+  WriteField("Players Name : ", slot.Name.View(), "");
+  EndLine();
+  WriteField("Last Played  : ", slot.LastPlayed.View(), "");
+  EndLine();
+  WriteField("Highest Score: ", NumberText(slot.HighScore).View(), "       ");
+  EndLine();
+  WriteField("Cumulative   : ", NumberText(slot.Cumulative).View(), "     ");
+  EndLine();
+  WriteField("Times Played : ", NumberText(slot.TimesPlayed).View(), "     ");
+  EndLine();
+  WriteField("Next Question: ", NumberText(slot.NextQuestion).View(), "     ");
+  EndLine();
+  WriteField("Average Score: ", NumberText(AverageScore(slot.Cumulative, slot.TimesPlayed)).View(),
+             "     ");
+  WriteText(PassOverRow);
+  EndLine();
+
+  char counter[40];
+  int length =
+      std::snprintf(counter, sizeof counter, "Record #%d of %d", CurrentRecord, RecordCount);
+  SetForeground(colour::LightMagenta);
+  WriteCentred(std::string_view(counter, length));
+  WriteText("     ");
+  WriteText(PassOverRow);
+  EndLine();
+
+  SetForeground(colour::LightCyan);
+  WriteLine(Center(HelpLine1, ScreenWidth).View());
+  WriteLine(Center(HelpLine2, ScreenWidth).View());
+
+  Confirmed = false;
+  MoveCursor(ValueColumn, row::Name);
+}
