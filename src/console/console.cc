@@ -8,6 +8,7 @@
 
 #include "console/break_request.h"
 #include "console/key_queue.h"
+#include "console/line_input.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -44,7 +45,9 @@ void OpenConsole() {
   IsOpen = true;
   InstallBreakHandlers();
   // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
-  TheScreen.TextAttribute = StartAttribute;
+  TheScreen = Screen{};
+  Keys.Clear();
+  ResetLineInput();
 }
 
 void CloseConsole() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/line_input.h"
 
 namespace console {
 
@@ -94,6 +95,10 @@ void EnsureLine() {
 }
 
 }  // namespace
+
+void ResetLineInput() {
+  Line = LineBuffer{};
+}
 
 uint8_t ReadLineChar() {
   EnsureLine();

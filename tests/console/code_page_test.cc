@@ -1,0 +1,59 @@
+// Code page 437 glyphs, checked against the C library's own converter where
+// it has glyphs, and against the table of control-code pictures elsewhere.
+#include "console/code_page.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+using namespace console;
+
+namespace {
+
+char32_t IconvGlyph(uint8_t byte) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[4] = {};
+  char* inp = in;
+  char* outp = reinterpret_cast<char*>(out);
+  size_t inLeft = 1, outLeft = 4;
+  iconv(cd, &inp, &inLeft, &outp, &outLeft);
+  iconv_close(cd);
+  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+}
+
+TEST(CodePage, HighBytesMatchTheCLibrary) {
+  ASSERT_NE(IconvGlyph(0x82), 0u) << "the C library has no CP437 converter";
+  for (int byte = 128; byte < 256; ++byte)
+    EXPECT_EQ(GlyphForByte(byte), IconvGlyph(byte)) << "byte " << byte;
+}
+
+TEST(CodePage, PrintableAsciiIsItself) {
+  for (int byte = 32; byte < 127; ++byte) EXPECT_EQ(GlyphForByte(byte), char32_t(byte));
+}
+
+TEST(CodePage, ControlCodesShowAsPictures) {
+  const struct {
+    uint8_t byte;
+    char32_t glyph;
+  } cases[] = {{0, U' '},       {1, U'\u263A'},  {3, U'\u2665'},  {7, U'\u2022'},
+               {8, U'\u25D8'},  {10, U'\u25D9'}, {13, U'\u266A'}, {27, U'\u2190'},
+               {31, U'\u25BC'}, {127, U'\u2302'}};
+  for (const auto& c : cases) EXPECT_EQ(GlyphForByte(c.byte), c.glyph) << int(c.byte);
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t g = GlyphForByte(byte);
+    EXPECT_FALSE(g < 32 || (g >= 127 && g < 160 && g != U'\u00A0')) << "byte " << byte;
+  }
+}
+
+TEST(CodePage, TypedCharactersMapBackToTheirBytes) {
+  for (int byte = 32; byte < 256; ++byte) {
+    if (byte == 127) continue;
+    EXPECT_EQ(ByteForCharacter(GlyphForByte(byte)), byte) << byte;
+  }
+  EXPECT_EQ(ByteForCharacter(U'é'), 0x82);
+  EXPECT_EQ(ByteForCharacter(U'€'), std::nullopt);
+  EXPECT_EQ(ByteForCharacter(U'\u4E2D'), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "support/editor_fixture.h"
+
+#include "editor/main_loop.h"
+#include "userfile/user_file.h"
+
+void EditorTest::GivenPlayers(const std::vector<RecordSpec>& players) {
+  WriteBytes(UserFileName, FileBytes(players));
+}
+
+bool EditorTest::RunEditorOnScript() {
+  try {
+    RunEditor();
+    return true;
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+}
+
+void EditorTest::ExpectRow(int row, const std::string& expected) {
+  std::string body = expected;
+  if (body.size() >= 2 && body.front() == '|' && body.back() == '|')
+    body = body.substr(1, body.size() - 2);
+  EXPECT_EQ(ScreenRow(row).substr(0, body.size()), body) << "row " << row << "\n" << ScreenDump();
+}
+
+void EditorTest::ExpectColours(int row, int from, int to, uint8_t attribute) {
+  for (int column = from; column <= to; ++column) {
+    ASSERT_EQ(ScreenAttribute(column, row), attribute)
+        << "row " << row << " column " << column << "\n"
+        << ScreenDump();
+  }
+}

@@ -1,0 +1,38 @@
+// Runs the real editor in-process on a real QUIZMAR.USR in a temporary folder,
+// with keys from a script and the screen read back from the console's model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/record_bytes.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_folder.h"
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearScript(); }
+
+  // Writes the user file the editor will load.
+  void GivenPlayers(const std::vector<RecordSpec>& players);
+
+  // Runs the editor until the script is used up (false) or the editor
+  // ends by itself (true).
+  bool RunEditorOnScript();
+
+  // Asserts rows of the screen, "|" marking the row's first and last column
+  // as in "|text   |"; a shorter expectation checks only that many columns.
+  void ExpectRow(int row, const std::string& expected);
+
+  // Attribute byte expected over columns from to to of a row.
+  void ExpectColours(int row, int from, int to, uint8_t attribute);
+
+  TempFolder folder;
+};
+
+// Attribute byte of a foreground on a background.
+constexpr uint8_t Colours(int fg, int bg) {
+  return static_cast<uint8_t>(bg << 4 | fg);
+}
