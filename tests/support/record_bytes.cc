@@ -27,3 +27,29 @@ std::vector<unsigned char> FileBytes(const std::vector<RecordSpec>& records) {
   }
   return out;
 }
+
+namespace {
+int16_t Int16At(const unsigned char* p) {
+  return static_cast<int16_t>(p[0] | p[1] << 8);
+}
+}  // namespace
+
+std::vector<std::string> DescribeRecords(const std::vector<unsigned char>& file) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 45 <= file.size(); at += 45) {
+    const unsigned char* r = &file[at];
+    size_t nameLength = r[0] > 25 ? 25 : r[0];
+    size_t dateLength = r[32] > 8 ? 8 : r[32];
+    int32_t cumulative =
+        static_cast<int32_t>(r[41] | r[42] << 8 | r[43] << 16 | static_cast<uint32_t>(r[44]) << 24);
+    out.push_back(std::string(reinterpret_cast<const char*>(r + 1), nameLength) + "|" +
+                  std::string(reinterpret_cast<const char*>(r + 33), dateLength) + "|" +
+                  std::to_string(Int16At(r + 26)) + "|" + std::to_string(Int16At(r + 28)) + "|" +
+                  std::to_string(Int16At(r + 30)) + "|" + std::to_string(cumulative));
+  }
+  return out;
+}
+
+std::vector<std::string> DescribeRecords(const std::vector<RecordSpec>& records) {
+  return DescribeRecords(FileBytes(records));
+}

@@ -20,5 +20,11 @@ struct RecordSpec {
 // 45 bytes in the file layout.
 std::vector<unsigned char> RecordBytes(const RecordSpec& spec);
 
+// The significant content of each record of a file, one line a record
+// ("NAME|date|times|high|next|cumulative"), for comparisons that must not
+// depend on the cells behind a short text.
+std::vector<std::string> DescribeRecords(const std::vector<unsigned char>& file);
+std::vector<std::string> DescribeRecords(const std::vector<RecordSpec>& records);
+
 // The records one after another.
 std::vector<unsigned char> FileBytes(const std::vector<RecordSpec>& records);
