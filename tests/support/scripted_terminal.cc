@@ -47,7 +47,7 @@ std::string ScreenRow(int row) {
 std::string ScreenDump() {
   std::string out = "screen:\n";
   for (int row = 1; row <= console::ScreenRows; ++row) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%2d ", row);
     out += number + ("|" + ScreenRow(row) + "|\n");
   }

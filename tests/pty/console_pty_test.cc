@@ -1,0 +1,268 @@
+// The console on a real terminal: keys, colours, glyphs, Ctrl-C, resizing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pty/pty_terminal.h"
+
+namespace {
+
+PtyOptions Probe(std::string term = "xterm-256color") {
+  PtyOptions o;
+  o.argv = {CONSOLE_PROBE_BINARY};
+  o.term = std::move(term);
+  return o;
+}
+
+// The key numbers the probe has shown so far.
+std::string KeysShown(const PtyTerminal& t) {
+  std::string all;
+  for (int row = 20; row <= 25; ++row) all += t.RowText(row);
+  size_t start = all.find("keys:");
+  std::string keys = all.substr(start + 5);
+  keys.erase(keys.find_last_not_of(' ') + 1);
+  return keys;
+}
+
+class ConsolePty : public ::testing::Test {
+ protected:
+  void StartProbe(std::string term = "xterm-256color") {
+    terminal = std::make_unique<PtyTerminal>(Probe(std::move(term)));
+    ASSERT_TRUE(terminal->WaitForRowContaining(20, "keys:")) << terminal->ScreenDump();
+  }
+  // Sends one key and waits for the probe to show exactly these bytes.
+  void ExpectKey(const std::string& what, const std::function<void()>& send,
+                 const std::string& bytes) {
+    std::string before = KeysShown(*terminal);
+    send();
+    std::string expected = before + bytes;
+    // A marker key afterwards shows that nothing else arrived in between.
+    terminal->Send("~");
+    expected += " 126";
+    EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == expected; }, 3000))
+        << what << ": expected '" << expected << "' saw '" << KeysShown(*terminal) << "'";
+  }
+  std::unique_ptr<PtyTerminal> terminal;
+};
+
+TEST_F(ConsolePty, KeysArriveAsTheEditorExpectsThem) {
+  StartProbe();
+  auto fkey = [&](int n, VTermModifier m = VTERM_MOD_NONE) {
+    return [=, this] { terminal->SendFunctionKey(n, m); };
+  };
+  auto key = [&](VTermKey k) { return [=, this] { terminal->SendKey(k); }; };
+  auto bytes = [&](std::string s) { return [=, this] { terminal->Send(s); }; };
+  const struct {
+    std::string what;
+    std::function<void()> send;
+    std::string shown;
+  } cases[] = {
+      {"F1", fkey(1), " 0 59"},
+      {"F2", fkey(2), " 0 60"},
+      {"F5", fkey(5), " 0 63"},
+      {"F10", fkey(10), " 0 68"},
+      {"F11", fkey(11), " 0 133"},
+      {"F12", fkey(12), " 0 134"},
+      {"Shift+F1", fkey(1, VTERM_MOD_SHIFT), " 0 84"},
+      {"Shift+F10", fkey(10, VTERM_MOD_SHIFT), " 0 93"},
+      {"Ctrl+F1", fkey(1, VTERM_MOD_CTRL), " 0 94"},
+      {"Ctrl+F7", fkey(7, VTERM_MOD_CTRL), " 0 100"},
+      {"Alt+F1", fkey(1, VTERM_MOD_ALT), " 0 104"},
+      {"Alt+F10", fkey(10, VTERM_MOD_ALT), " 0 113"},
+      {"Up", key(VTERM_KEY_UP), " 0 72"},
+      {"Down", key(VTERM_KEY_DOWN), " 0 80"},
+      {"Left", key(VTERM_KEY_LEFT), " 0 75"},
+      {"Right", key(VTERM_KEY_RIGHT), " 0 77"},
+      {"Home", key(VTERM_KEY_HOME), " 0 71"},
+      {"End", key(VTERM_KEY_END), " 0 79"},
+      {"Page Up", key(VTERM_KEY_PAGEUP), " 0 73"},
+      {"Page Down", key(VTERM_KEY_PAGEDOWN), " 0 81"},
+      {"Insert", key(VTERM_KEY_INS), " 0 82"},
+      {"Delete", key(VTERM_KEY_DEL), " 0 83"},
+      {"Enter", key(VTERM_KEY_ENTER), " 13"},
+      {"Backspace", key(VTERM_KEY_BACKSPACE), " 8"},
+      {"Tab", key(VTERM_KEY_TAB), " 9"},
+      {"lone Esc", key(VTERM_KEY_ESCAPE), " 27"},
+      {"Alt+1 is F1",
+       bytes("\x1b"
+             "1"),
+       " 0 59"},
+      {"Alt+9 is F9",
+       bytes("\x1b"
+             "9"),
+       " 0 67"},
+      {"Alt+0 is F10",
+       bytes("\x1b"
+             "0"),
+       " 0 68"},
+      {"Ctrl-S", bytes("\x13"), " 19"},
+      {"Ctrl-Q", bytes("\x11"), " 17"},
+      {"Ctrl-Z", bytes("\x1a"), " 26"},
+      {"Ctrl-A", bytes("\x01"), " 1"},
+      {"letter", bytes("a"), " 97"},
+      {"e acute", bytes("\xc3\xa9"), " 130"},
+      {"a character not in the code page is ignored", bytes("\xe2\x82\xac"), ""},
+  };
+  for (const auto& c : cases) ExpectKey(c.what, c.send, c.shown);
+}
+
+TEST_F(ConsolePty, ALoneEscAnswersWithinTheShortDelay) {
+  StartProbe();
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  // ncurses' own default would hold a lone Esc back for a second.
+  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 27"; }, 500))
+      << KeysShown(*terminal);
+}
+
+TEST_F(ConsolePty, CodePageBytesShowAsTheirGlyphs) {
+  StartProbe();
+  const struct {
+    int byte;
+    const char* glyph;
+  } cases[] = {{1, "☺"},   {2, "☻"},   {27, "←"},  {65, "A"},  {127, "⌂"}, {128, "Ç"},
+               {130, "é"}, {155, "¢"}, {176, "░"}, {201, "╔"}, {224, "α"}, {254, "■"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(terminal->Cell(1 + c.byte % 32, 1 + c.byte / 32).glyph, c.glyph) << c.byte;
+  }
+  // No cell byte reached the terminal as a control code: the row stands
+  // whole (the probe leaves out 7, 8, 10 and 13).
+  EXPECT_EQ(terminal->RowText(1), " ☺☻♥♦♣♠  ○ ♂♀ ♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼" + std::string(48, ' '));
+}
+
+TEST_F(ConsolePty, ColoursFollowThePcPaletteOn256ColourTerminals) {
+  StartProbe();
+  // PC colour order against the terminal's: blue 1 is the terminal's 4, etc.
+  const int terminalIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      VisibleCell cell = terminal->Cell(1 + fg, 10 + bg);
+      EXPECT_EQ(cell.glyph, "X");
+      EXPECT_EQ(cell.fg, terminalIndex[fg]) << "fg " << fg << " bg " << bg;
+      EXPECT_EQ(cell.bg, terminalIndex[bg]) << "fg " << fg << " bg " << bg;
+      EXPECT_FALSE(cell.bold);
+    }
+  }
+}
+
+TEST_F(ConsolePty, BrightColoursBecomeBoldOnEightColourTerminals) {
+  StartProbe("xterm");
+  const int terminalIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      VisibleCell cell = terminal->Cell(1 + fg, 10 + bg);
+      EXPECT_EQ(cell.fg, terminalIndex[fg & 7]) << "fg " << fg << " bg " << bg;
+      EXPECT_EQ(cell.bg, terminalIndex[bg]) << "fg " << fg << " bg " << bg;
+      EXPECT_EQ(cell.bold, fg >= 8) << "fg " << fg << " bg " << bg;
+    }
+  }
+}
+
+void ExpectRestored(PtyTerminal& t) {
+  struct termios modes = t.Modes();
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ISIG);
+  const std::string& out = t.Output();
+  size_t entered = out.rfind("\x1b[?1049h");
+  size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(entered, std::string::npos);
+  EXPECT_NE(left, std::string::npos);
+  EXPECT_GT(left, entered);
+}
+
+TEST_F(ConsolePty, CtrlCEndsWithStatus255AndARestoredTerminal) {
+  StartProbe();
+  terminal->Send("ab");
+  terminal->Send("\x03");
+  EXPECT_EQ(terminal->WaitForExit(), 255);
+  ExpectRestored(*terminal);
+  size_t left = terminal->Output().rfind("\x1b[?1049l");
+  // The terminal's own output processing adds a carriage return before
+  // the line feed.
+  EXPECT_NE(terminal->Output().find("^C\r\r\n", left), std::string::npos);
+}
+
+TEST_F(ConsolePty, SignalsFromOutsideTakeTheBreakPath) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    StartProbe();
+    kill(terminal->Pid(), sig);
+    EXPECT_EQ(terminal->WaitForExit(), 255);
+    ExpectRestored(*terminal);
+  }
+}
+
+TEST_F(ConsolePty, AResizeRedrawsAndLosesNoInput) {
+  StartProbe();
+  terminal->Send("a");
+  terminal->Resize(100, 30);
+  terminal->Send("b");
+  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 97 98"; }))
+      << terminal->ScreenDump();
+  EXPECT_EQ(terminal->Cell(1 + 130 % 32, 1 + 130 / 32).glyph, "é");
+}
+
+TEST_F(ConsolePty, ATooSmallWindowAsksForALargerOne) {
+  StartProbe();
+  terminal->Resize(60, 20);
+  EXPECT_TRUE(terminal->WaitForRowContaining(1, "Please make this window at least 80 columns"))
+      << terminal->ScreenDump();
+  terminal->Send("a");  // input still counts while the notice shows
+  terminal->Resize(80, 24);
+  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 97"; }))
+      << terminal->ScreenDump();
+  EXPECT_EQ(terminal->Cell(1, 10 + 1).bg, 4);  // the colour rows are back
+}
+
+// Processor time of a process so far, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST_F(ConsolePty, WaitingForAKeySleeps) {
+  StartProbe();
+  long before = CpuTicks(terminal->Pid());
+  // Not a timing test: a waiting loop that spins would use all of this second.
+  terminal->WaitFor([] { return false; }, 1000);
+  long used = CpuTicks(terminal->Pid()) - before;
+  EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 10) << "ticks used while idle";
+}
+
+TEST(ConsoleNoTerminal, RefusesToRunWithoutATerminal) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    execl(USREDIT_BINARY, USREDIT_BINARY, nullptr);
+    _exit(121);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, "usredit: standard input and output must be a terminal.\n");
+}
+
+}  // namespace
