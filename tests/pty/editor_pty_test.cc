@@ -1,1 +1,311 @@
+// The real editor on a real user file in a real pseudo-terminal, used as an
+// operator would use it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "pty/pty_terminal.h"
+#include "support/child_process.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const RecordSpec Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+const RecordSpec Ben{"BEN", 5, 60, 13, "2/2/92", 300};
+const RecordSpec Cy{"CY", 0, 0, 1, "", 0};
+const RecordSpec Dee{"DEE", 9, 99, 14, "4/4/94", 891};
+
+class EditorPty : public ::testing::Test {
+ protected:
+  void Given(const std::vector<RecordSpec>& players) {
+    WriteBytes("QUIZMAR.USR", FileBytes(players));
+  }
+
+  void Start(std::function<void()> inChild = nullptr, std::string term = "xterm-256color") {
+    PtyOptions o;
+    o.argv = {USREDIT_BINARY};
+    o.folder = folder.Path();
+    o.term = std::move(term);
+    o.inChild = std::move(inChild);
+    terminal = std::make_unique<PtyTerminal>(o);
+  }
+
+  void StartAndWaitForRecord1() {
+    Start();
+    ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
+  }
+
+  void Expect(int row, std::string_view text) {
+    EXPECT_TRUE(terminal->WaitForRowContaining(row, text))
+        << "row " << row << " should show '" << text << "'\n"
+        << terminal->ScreenDump();
+  }
+
+  // Answers the question on row 22 once it stands there.
+  void Answer(std::string_view question, std::string_view answer) {
+    Expect(22, question);
+    terminal->SendLine(answer);
+    EXPECT_TRUE(terminal->WaitFor([&] {
+      return terminal->RowText(22).find(question) == std::string::npos;
+    })) << terminal->ScreenDump();
+  }
+
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+      if (e.path().filename() != "QUIZMAR.USR") out.push_back(e.path().filename());
+    return out;
+  }
+
+  TempFolder folder;
+  std::unique_ptr<PtyTerminal> terminal;
+};
+
+TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
+  Given({Ann, Ben, Cy, Dee});
+  StartAndWaitForRecord1();
+  Expect(4, "Players Name : ANN");
+  VisibleCell title = terminal->Cell(22, 1);
+  EXPECT_EQ(title.glyph, "-");
+  EXPECT_EQ(title.fg, 9);                   // light red
+  EXPECT_EQ(title.bg, 0);                   // black, not the terminal's default
+  EXPECT_EQ(terminal->Cell(1, 4).fg, 10);   // light green label
+  EXPECT_EQ(terminal->Cell(16, 4).fg, 15);  // white value
+
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 4");
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #3 of 4");
+  terminal->SendFunctionKey(8);
+  Expect(12, "Record #2 of 4");
+  Expect(4, "Players Name : BEN");
+
+  terminal->SendFunctionKey(9);
+  Answer("Delete This Record [y/N]", "y");
+  Expect(2, "DELETED");
+  EXPECT_EQ(terminal->Cell(37, 2).fg, 11);  // yellow is the terminal's bright yellow
+
+  terminal->SendFunctionKey(10);
+  Answer("ReWrite .USR File  [y/N]", "y");
+  EXPECT_EQ(DescribeRecords(ReadBytes(folder.Path() / "QUIZMAR.USR")),
+            DescribeRecords({Ann, Cy, Dee}));
+
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  EXPECT_EQ(DescribeRecords(ReadBytes(folder.Path() / "QUIZMAR.USR")),
+            DescribeRecords({Ann, Cy, Dee}));
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(EditorPty, NothingChangedLeavesTheFileByteForByte) {
+  auto bytes = FileBytes({Ann, Ben});
+  bytes.insert(bytes.end(), {9, 8, 7});  // trailing bytes survive when nothing is written
+  WriteBytes("QUIZMAR.USR", bytes);
+  StartAndWaitForRecord1();
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  EXPECT_EQ(ReadBytes(folder.Path() / "QUIZMAR.USR"), bytes);
+}
+
+TEST_F(EditorPty, EscAfterAChangeOffersTheWriteBack) {
+  for (std::string answer : {"n", "Y"}) {
+    SCOPED_TRACE(answer);
+    Given({Ann, Ben});
+    StartAndWaitForRecord1();
+    terminal->SendFunctionKey(9);
+    Answer("Delete This Record [y/N]", "y");
+    terminal->SendKey(VTERM_KEY_ESCAPE);
+    Expect(22, "ReWrite .USR File  [y/N]");
+    terminal->SendLine(answer);
+    EXPECT_EQ(terminal->WaitForExit(), 0);
+    EXPECT_EQ(DescribeRecords(ReadBytes(folder.Path() / "QUIZMAR.USR")),
+              answer == "n" ? DescribeRecords({Ann, Ben}) : DescribeRecords({Ben}));
+  }
+}
+
+TEST_F(EditorPty, EveryFieldEditorReachesTheFile) {
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+
+  const struct {
+    int key;
+    const char* line;
+  } edits[] = {{1, "karl m\xc3\xbcller"}, {5, "12/25/26"}, {2, "  500"}, {3, "$1F"}, {4, "+42"},
+               {6, "2147483647"}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.line);
+    terminal->SendFunctionKey(e.key);
+    EXPECT_TRUE(terminal->WaitFor([&] {
+      return terminal->Cell(16, 4).bg == 4 || terminal->Cell(16, 5).bg == 4 ||
+             terminal->Cell(16, 6).bg == 4 || terminal->Cell(16, 7).bg == 4 ||
+             terminal->Cell(16, 8).bg == 4 || terminal->Cell(16, 9).bg == 4;
+    })) << terminal->ScreenDump();
+    terminal->SendLine(e.line);
+    Answer("Save this Change [y/N]", "y");
+  }
+  Expect(4, "Players Name : KARL MüLLER");
+  Expect(10, "Average Score: 12483");  // 2147483647 / 42 = 51130563, as 16 bits
+
+  terminal->SendFunctionKey(10);
+  Answer("ReWrite .USR File  [y/N]", "y");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+
+  // The edited texts fill their fields, so every byte of record 2 is known.
+  RecordSpec edited{"KARL M\x81LLER" + std::string(14, ' '), 42, 500, 31, "12/25/26", 2147483647};
+  auto file = ReadBytes(folder.Path() / "QUIZMAR.USR");
+  ASSERT_EQ(file.size(), 90u);
+  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 45, file.end()), RecordBytes(edited));
+  EXPECT_EQ(DescribeRecords(std::vector<unsigned char>(file.begin(), file.begin() + 45)),
+            DescribeRecords({Ann}));
+}
+
+TEST_F(EditorPty, EscWhileTypingClearsTheEntry) {
+  Given({Ann});
+  StartAndWaitForRecord1();
+  terminal->SendFunctionKey(1);
+  terminal->Send("abc");
+  Expect(4, "Players Name : abc");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_TRUE(terminal->WaitFor([&] { return terminal->Cell(16, 4).glyph == " "; }))
+      << terminal->ScreenDump();
+  EXPECT_EQ(terminal->Cell(16, 4).bg, 4);  // still the blue field
+  terminal->SendKey(VTERM_KEY_ENTER);      // an empty entry changes nothing
+  Expect(4, "Players Name : ANN");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);  // no write-back offer
+  EXPECT_EQ(ReadBytes(folder.Path() / "QUIZMAR.USR"), FileBytes({Ann}));
+}
+
+TEST_F(EditorPty, AltDigitsStandInForTheFunctionKeys) {
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  terminal->Send(
+      "\x1b"
+      "7");  // Alt+7: F7
+  Expect(12, "Record #2 of 2");
+  terminal->Send(
+      "\x1b"
+      "9");  // Alt+9: F9
+  Expect(22, "Delete This Record [y/N]");
+  terminal->SendLine("n");
+  terminal->Send(
+      "\x1b"
+      "0");  // Alt+0: F10
+  Answer("ReWrite .USR File  [y/N]", "n");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+}
+
+TEST_F(EditorPty, NamesShowTheirCodePageGlyphsAndNeverControlTheTerminal) {
+  Given(
+      {{"\x01\x1b[2J\x9b"
+        "31m\x82\x7f",
+        1, 1, 1, "\x1b]0;x\x07", 1}});
+  StartAndWaitForRecord1();
+  Expect(4, "Players Name : ☺←[2J¢31mé⌂");
+  EXPECT_EQ(terminal->Cell(16, 4).fg, 15);
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+}
+
+TEST_F(EditorPty, CtrlCAtAPromptLeavesTheFileAndEndsWith255) {
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  terminal->SendFunctionKey(9);
+  Answer("Delete This Record [y/N]", "y");
+  terminal->SendFunctionKey(10);
+  Expect(22, "ReWrite .USR File  [y/N]");
+  terminal->Send("y\x03");
+  EXPECT_EQ(terminal->WaitForExit(), 255);
+  EXPECT_EQ(ReadBytes(folder.Path() / "QUIZMAR.USR"), FileBytes({Ann, Ben}));
+  EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
+}
+
+struct StartFailure {
+  const char* what;
+  std::function<void()> prepare;
+  std::function<void()> inChild;
+  const char* report;
+  int status;
+  const char* sentence;
+};
+
+TEST_F(EditorPty, StartFailuresStopWithTheRunTimeErrorReport) {
+  const StartFailure cases[] = {
+      {"missing file", [] {}, nullptr, "Runtime error 002 at 0001:0010.", 2,
+       "usredit: QUIZMAR.USR was not found in the current folder."},
+      {"a folder by that name", [] { fs::create_directory("QUIZMAR.USR"); }, nullptr,
+       "Runtime error 005 at 0001:0010.", 5, "Is a directory"},
+      {"an empty file", [] { WriteBytes("QUIZMAR.USR", {}); }, nullptr,
+       "Runtime error 100 at 0001:0040.", 100, "it holds no whole record"},
+      {"too many records",
+       [] { WriteBytes("QUIZMAR.USR", std::vector<unsigned char>(501 * 45, 0)); }, nullptr,
+       "Runtime error 008 at 0001:0028.", 8, "holds 501 records; this editor takes at most 500"},
+      {"a file that may not be written",
+       [] {
+         WriteBytes("QUIZMAR.USR", FileBytes({Ann}));
+         chmod("QUIZMAR.USR", 0444);
+       },
+       [] {
+         if (geteuid() == 0 && !DropToNobody()) _exit(99);
+       },
+       "Runtime error 005 at 0001:0010.", 5, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("QUIZMAR.USR");
+    c.prepare();
+    auto before = fs::exists("QUIZMAR.USR") && fs::is_regular_file("QUIZMAR.USR")
+                      ? ReadBytes("QUIZMAR.USR")
+                      : std::vector<unsigned char>{};
+    Start(c.inChild);
+    EXPECT_EQ(terminal->WaitForExit(), c.status);
+    const std::string& out = terminal->Output();
+    size_t report = out.find(std::string(c.report) + "\r");
+    ASSERT_NE(report, std::string::npos) << out;
+    // The report comes after the terminal is given back, so it stays readable.
+    EXPECT_GT(report, out.rfind("\x1b[?1049l"));
+    EXPECT_NE(out.find(c.sentence, report), std::string::npos) << out;
+    EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
+    if (fs::is_regular_file("QUIZMAR.USR")) {
+      EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+    }
+  }
+}
+
+TEST_F(EditorPty, AFullDiskAtWriteBackStopsWith101AndKeepsTheOldFile) {
+  std::vector<RecordSpec> players(20, Ben);
+  players[0] = Ann;
+  Given(players);
+  auto before = ReadBytes("QUIZMAR.USR");
+  Start([] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {45 * 3, 45 * 3};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of 20")) << terminal->ScreenDump();
+  terminal->SendFunctionKey(9);
+  Answer("Delete This Record [y/N]", "y");
+  terminal->SendFunctionKey(10);
+  Expect(22, "ReWrite .USR File  [y/N]");
+  terminal->SendLine("y");
+  EXPECT_EQ(terminal->WaitForExit(), 101);
+  EXPECT_NE(terminal->Output().find("Runtime error 101 at 0002:0030.\r"), std::string::npos)
+      << terminal->Output();
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+}  // namespace
