@@ -158,6 +158,9 @@ IoResult ReplaceByRename(const std::string& target, const struct stat* old) {
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) return Failure(error_number::AccessDenied, {}, "");
+    if (errno == ENOENT)
+      return Failure(error_number::PathNotFound, place::WriteCreate,
+                     "the folder " + folder + " no longer exists.");
     return HostFailure(errno, FileOperation::Open, place::WriteCreate,
                        "could not create a new file in " + folder);
   }
@@ -211,7 +214,10 @@ IoResult LoadUserFile() {
   int fd = open(UserFileName, O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && CurrentFolderIsGone()) err = ENOTDIR;
+    if (err == ENOENT && CurrentFolderIsGone())
+      return Failure(error_number::PathNotFound, place::LoadOpen,
+                     "the current folder no longer exists, so " + std::string(UserFileName) +
+                         " cannot be found.");
     if (err == ENOENT)
       return Failure(error_number::FileNotFound, place::LoadOpen,
                      std::string(UserFileName) + " was not found in the current folder.");

@@ -1,6 +1,8 @@
 // The real editor on a real user file in a real pseudo-terminal, used as an
 // operator would use it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,6 +264,15 @@ TEST_F(EditorPty, StartFailuresStopWithTheRunTimeErrorReport) {
          if (geteuid() == 0 && !DropToNobody()) _exit(99);
        },
        "Runtime error 005 at 0001:0010.", 5, "Permission denied"},
+      {"a current folder that was removed",
+       [] {
+         fs::create_directory("gone");
+         WriteBytes("QUIZMAR.USR", FileBytes({Ann}));
+       },
+       [] {
+         if (chdir("gone") != 0 || rmdir("../gone") != 0) _exit(98);
+       },
+       "Runtime error 003 at 0001:0010.", 3, "the current folder no longer exists"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,6 +294,26 @@ TEST_F(EditorPty, StartFailuresStopWithTheRunTimeErrorReport) {
       EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
     }
   }
+}
+
+TEST_F(EditorPty, AReadOnlyFileSystemIsWriteProtected) {
+  Given({Ann});
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only view of the folder";
+  int probe = RunInChild([] { return unshare(CLONE_NEWNS); });
+  if (probe != 0) GTEST_SKIP() << "no mount namespaces here";
+  std::string path = folder.Path();
+  Start([path] {
+    // A read-only view of the folder, seen only by the editor.
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) ||
+        mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+      _exit(97);
+    if (chdir(path.c_str()) != 0) _exit(96);
+  });
+  EXPECT_EQ(terminal->WaitForExit(), 150);
+  EXPECT_NE(terminal->Output().find("Runtime error 150 at 0001:0010.\r"), std::string::npos)
+      << terminal->Output();
+  EXPECT_NE(terminal->Output().find("Read-only file system"), std::string::npos);
 }
 
 TEST_F(EditorPty, AFullDiskAtWriteBackStopsWith101AndKeepsTheOldFile) {

@@ -198,6 +198,18 @@ TEST_F(UserFileTest, ARemovedCurrentFolderIsAMissingPath) {
   fs::current_path(folder.Path());
 }
 
+TEST_F(UserFileTest, AFolderRemovedBeforeTheWriteBackIsAMissingPath) {
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  WriteBytes(UserFileName, FileBytes(Players(2)));
+  Load();
+  fs::remove_all(folder.Path() / "gone");
+  IoResult r = WriteUserTable();
+  EXPECT_EQ(r.ErrorNumber, error_number::PathNotFound);
+  EXPECT_NE(r.Detail.find("no longer exists"), std::string::npos) << r.Detail;
+  fs::current_path(folder.Path());
+}
+
 TEST_F(UserFileTest, NoFreeFileHandleIsError4) {
   WriteBytes(UserFileName, FileBytes(Players(1)));
   int status = RunInChild([] {
