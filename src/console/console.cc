@@ -38,8 +38,8 @@ void CheckBreak() {
 }  // namespace
 
 void OpenConsole() {
-  if (!terminal::Open()) {
-    std::fputs("usredit: standard input and output must be a terminal.\n", stderr);
+  if (const char* problem = terminal::Open()) {
+    std::fprintf(stderr, "usredit: %s\n", problem);
     std::exit(NotATerminalExitStatus);
   }
   IsOpen = true;

@@ -18,7 +18,7 @@ constexpr int BreakExitStatus = 255;
 constexpr int NotATerminalExitStatus = 1;
 
 // Takes over the terminal. Ends the program with NotATerminalExitStatus if
-// standard input or output is not a terminal.
+// standard input or output is not a terminal, or the terminal is unknown.
 void OpenConsole();
 // Shows what is pending and gives the terminal back; safe to call twice.
 void CloseConsole();

@@ -202,13 +202,15 @@ bool DrainInput(const Screen& screen) {
 
 }  // namespace
 
-bool Open() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+const char* Open() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return "standard input and output must be a terminal.";
   std::setlocale(LC_ALL, "");
   Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   HaveShellModes = tcgetattr(STDIN_FILENO, &ShellModes) == 0;
-  if (std::getenv("ESCDELAY") == nullptr) setenv("ESCDELAY", "25", 0);
-  if (initscr() == nullptr) return false;
+  // newterm, unlike initscr, returns on an unknown terminal type.
+  if (newterm(nullptr, stdout, stdin) == nullptr)
+    return "the terminal type in TERM is not known here.";
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(DefaultEscapeDelayMs);
   raw();  // control keys, Ctrl-S and Ctrl-C among them, arrive as keys
   noecho();
@@ -221,7 +223,7 @@ bool Open() {
   ShowingNotice = false;
   BellsRung = 0;
   InstallCrashRestore();
-  return true;
+  return nullptr;
 }
 
 void Close() {

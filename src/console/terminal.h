@@ -7,8 +7,8 @@
 
 namespace console::terminal {
 
-// Takes over the terminal. False if standard input or output is not one.
-bool Open();
+// Takes over the terminal. On failure, returns a sentence saying why.
+const char* Open();
 // Gives the terminal back as it was; does nothing when not open.
 void Close();
 // Brings the terminal up to date with the model.

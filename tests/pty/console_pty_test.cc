@@ -242,6 +242,15 @@ TEST_F(ConsolePty, WaitingForAKeySleeps) {
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 10) << "ticks used while idle";
 }
 
+TEST(ConsoleNoTerminal, AnUnknownTerminalTypeIsSaidPlainly) {
+  PtyOptions o = Probe("no-such-terminal");
+  PtyTerminal t(o);
+  EXPECT_EQ(t.WaitForExit(), 1);
+  EXPECT_NE(t.Output().find("usredit: the terminal type in TERM is not known here."),
+            std::string::npos)
+      << t.Output();
+}
+
 TEST(ConsoleNoTerminal, RefusesToRunWithoutATerminal) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);

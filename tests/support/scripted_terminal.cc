@@ -63,8 +63,8 @@ uint8_t ScreenAttribute(int column, int row) {
 
 namespace console::terminal {
 
-bool Open() {
-  return true;
+const char* Open() {
+  return nullptr;
 }
 void Close() {}
 void Present(const Screen&) {}
