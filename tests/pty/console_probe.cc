@@ -1,7 +1,11 @@
 // A small program on the real console for the terminal tests: it draws every
 // code-page byte and every colour pair, then shows each key byte it reads as
-// a number on row 20 onwards. Ctrl-C ends it, as in the editor.
+// a number on row 20 onwards. Ctrl-C ends it, as in the editor; "!" makes
+// it abort and "?" throws an exception nobody catches, to show that the
+// terminal is given back on those ways out too.
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "console/console.h"
 #include "console/screen.h"
@@ -35,8 +39,11 @@ int main() {
   MoveCursor(1, 20);
   WriteText("keys:");
   for (;;) {
+    uint8_t key = GetKey();
+    if (key == '!') std::abort();
+    if (key == '?') throw std::runtime_error("uncaught");
     char number[8];
-    std::snprintf(number, sizeof number, " %d", GetKey());
+    std::snprintf(number, sizeof number, " %d", key);
     WriteText(number);
   }
 }

@@ -187,6 +187,16 @@ TEST_F(ConsolePty, CtrlCEndsWithStatus255AndARestoredTerminal) {
   EXPECT_NE(terminal->Output().find("^C\r\r\n", left), std::string::npos);
 }
 
+TEST_F(ConsolePty, ACrashOrAnUncaughtExceptionStillRestoresTheTerminal) {
+  for (std::string key : {"!", "?"}) {
+    SCOPED_TRACE(key);
+    StartProbe();
+    terminal->Send(key);
+    EXPECT_EQ(terminal->WaitForExit(), 1000 + SIGABRT);
+    ExpectRestored(*terminal);
+  }
+}
+
 TEST_F(ConsolePty, SignalsFromOutsideTakeTheBreakPath) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
