@@ -38,10 +38,12 @@ int main() {
   SetBackground(0);
   MoveCursor(1, 20);
   WriteText("keys:");
+  bool scanCodeNext = false;  // the byte after a 0 is a scan code, not a key
   for (;;) {
     uint8_t key = GetKey();
-    if (key == '!') std::abort();
-    if (key == '?') throw std::runtime_error("uncaught");
+    if (!scanCodeNext && key == '!') std::abort();
+    if (!scanCodeNext && key == '?') throw std::runtime_error("uncaught");
+    scanCodeNext = !scanCodeNext && key == 0;
     char number[8];
     std::snprintf(number, sizeof number, " %d", key);
     WriteText(number);

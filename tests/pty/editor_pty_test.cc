@@ -304,9 +304,9 @@ TEST_F(EditorPty, AReadOnlyFileSystemIsWriteProtected) {
   std::string path = folder.Path();
   Start([path] {
     // A read-only view of the folder, seen only by the editor.
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
-        mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) ||
-        mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) ||
+        mount(path.c_str(), path.c_str(), "none", MS_BIND, nullptr) ||
+        mount("none", path.c_str(), "none", MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
       _exit(97);
     if (chdir(path.c_str()) != 0) _exit(96);
   });

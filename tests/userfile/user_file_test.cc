@@ -213,8 +213,12 @@ TEST_F(UserFileTest, AFolderRemovedBeforeTheWriteBackIsAMissingPath) {
 TEST_F(UserFileTest, NoFreeFileHandleIsError4) {
   WriteBytes(UserFileName, FileBytes(Players(1)));
   int status = RunInChild([] {
-    struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_NOFILE, &none);
+    // Use up every descriptor the process may have.
+    struct rlimit few = {64, 64};
+    setrlimit(RLIMIT_NOFILE, &few);
+    while (dup(0) >= 0) {
+    }
+    if (errno != EMFILE) return 98;
     return LoadUserFile().ErrorNumber;
   });
   EXPECT_EQ(status, error_number::TooManyOpenFiles);

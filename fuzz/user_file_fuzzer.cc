@@ -1,0 +1,73 @@
+// Any bytes as QUIZMAR.USR. The load never crashes; a file it refuses is
+// refused with the right number; what it loads decodes and writes back to
+// the same significant bytes, without the records marked deleted.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/record_bytes.h"
+#include "userfile/error_numbers.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "fuzz finding: %s\n", what);
+    std::abort();
+  }
+}
+
+const bool InScratchFolder = [] {
+  char pattern[] = "/tmp/usredit-fuzz-XXXXXX";
+  return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
+}();
+
+std::vector<unsigned char> ReadFile() {
+  std::vector<unsigned char> out;
+  if (std::FILE* f = std::fopen(UserFileName, "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Require(InScratchFolder, "no scratch folder");
+  std::FILE* f = std::fopen(UserFileName, "wb");
+  Require(f != nullptr, "cannot write the input file");
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  IoResult loaded = LoadUserFile();
+  if (loaded.Failed()) {
+    if (size < 45) {
+      Require(loaded.ErrorNumber == error_number::ShortRead, "a short file is not error 100");
+    } else {
+      Require(size / 45 > MaxUsers && loaded.ErrorNumber == error_number::TooManyRecords,
+              "a loadable file was refused");
+    }
+    return 0;
+  }
+  Require(RecordCount == static_cast<int>(size / 45), "wrong record count");
+
+  // Mark records by the bits of their first byte, then write back.
+  std::vector<unsigned char> kept;
+  for (int slot = 1; slot <= RecordCount; ++slot) {
+    const uint8_t* record = data + 45 * (slot - 1);
+    UserTable[slot].Deleted = (record[44] & 1) ? 1 : 0;
+    if (!UserTable[slot].Deleted) kept.insert(kept.end(), record, record + 45);
+  }
+  Require(!WriteUserTable().Failed(), "the write-back failed");
+  Require(DescribeRecords(ReadFile()) == DescribeRecords(kept),
+          "the write-back changed significant bytes");
+  return 0;
+}
