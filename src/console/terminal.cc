@@ -154,6 +154,21 @@ void ShowSizeNotice() {
   ShownValid = false;
 }
 
+// Terminals that ignore the keypad mode that ncurses asks for send the
+// cursor keys in their other form; ncurses knows only the terminfo one.
+void DefineOtherCursorKeySequences() {
+  const struct {
+    const char* sequence;
+    int key;
+  } others[] = {{"\x1b[A", KEY_UP},   {"\x1b[B", KEY_DOWN}, {"\x1b[C", KEY_RIGHT},
+                {"\x1b[D", KEY_LEFT}, {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},
+                {"\x1bOA", KEY_UP},   {"\x1bOB", KEY_DOWN}, {"\x1bOC", KEY_RIGHT},
+                {"\x1bOD", KEY_LEFT}, {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END}};
+  for (const auto& o : others) {
+    if (key_defined(o.sequence) == 0) define_key(o.sequence, o.key);
+  }
+}
+
 void PushKeyBytes(const KeyBytes& key) {
   for (int i = 0; i < key.Count; ++i) PushKey(key.Bytes[i]);
 }
@@ -217,6 +232,7 @@ const char* Open() {
   nonl();
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
+  DefineOtherCursorKeySequences();
   SetUpColours();
   IsOpen = true;
   ShownValid = false;

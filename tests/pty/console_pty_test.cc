@@ -100,6 +100,8 @@ TEST_F(ConsolePty, KeysArriveAsTheEditorExpectsThem) {
        bytes("\x1b"
              "0"),
        " 0 68"},
+      {"Up in normal cursor mode", bytes("\x1b[A"), " 0 72"},
+      {"Home in normal cursor mode", bytes("\x1b[H"), " 0 71"},
       {"Ctrl-S", bytes("\x13"), " 19"},
       {"Ctrl-Q", bytes("\x11"), " 17"},
       {"Ctrl-Z", bytes("\x1a"), " 26"},
