@@ -335,14 +335,14 @@ class Session {
 };
 
 TEST(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TempFolder folder;
     Session s(seed);
     s.MakeFile();
     WriteBytes("QUIZMAR.USR", FileBytes(s.file));
     auto original = ReadBytes("QUIZMAR.USR");
-    s.AddActions(60);
+    s.AddActions(80);
 
     PtyOptions o;
     o.argv = {USREDIT_BINARY};
