@@ -24,8 +24,12 @@ void Require(bool condition, const char* what) {
 }
 
 const bool InScratchFolder = [] {
-  char pattern[] = "/tmp/usredit-fuzz-XXXXXX";
-  return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
+  // On a memory file system the flushes of every write-back cost little.
+  for (const char* base : {"/dev/shm", "/tmp"}) {
+    std::string pattern = std::string(base) + "/usredit-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr && chdir(pattern.c_str()) == 0) return true;
+  }
+  return false;
 }();
 
 std::vector<unsigned char> ReadFile() {
