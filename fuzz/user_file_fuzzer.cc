@@ -27,7 +27,14 @@ const bool InScratchFolder = [] {
   // On a memory file system the flushes of every write-back cost little.
   for (const char* base : {"/dev/shm", "/tmp"}) {
     std::string pattern = std::string(base) + "/usredit-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr && chdir(pattern.c_str()) == 0) return true;
+    if (mkdtemp(pattern.data()) != nullptr && chdir(pattern.c_str()) == 0) {
+      static std::string folder = pattern;
+      std::atexit([] {
+        std::remove((folder + "/" + UserFileName).c_str());
+        rmdir(folder.c_str());
+      });
+      return true;
+    }
   }
   return false;
 }();

@@ -44,7 +44,9 @@ int RunWriteBack(const std::string& inject) {
   return status;
 }
 
-bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+bool HaveStrace() {
+  return std::system("strace -V >/dev/null 2>&1") == 0;
+}
 
 TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";

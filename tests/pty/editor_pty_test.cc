@@ -235,6 +235,44 @@ TEST_F(EditorPty, CtrlCAtAPromptLeavesTheFileAndEndsWith255) {
   EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
 }
 
+TEST_F(EditorPty, CtrlCAtEveryPromptAndInEveryEditorWritesNothing) {
+  const struct {
+    const char* what;
+    std::function<void(PtyTerminal&)> reach;
+    int row;  // where it shows that the program got there
+    const char* shown;
+  } places[] = {
+      {"delete prompt", [](PtyTerminal& t) { t.SendFunctionKey(9); }, 22, "[y/N]"},
+      {"rewrite prompt", [](PtyTerminal& t) { t.SendFunctionKey(10); }, 22, "[y/N]"},
+      {"exit offer", [](PtyTerminal& t) { t.SendKey(VTERM_KEY_ESCAPE); }, 22, "ReWrite"},
+      {"save prompt", [](PtyTerminal& t) { t.SendFunctionKey(2), t.SendLine("7"); }, 22, "[y/N]"},
+      {"name entry", [](PtyTerminal& t) { t.SendFunctionKey(1), t.Send("zed"); }, 4, ": zed"},
+      {"date entry", [](PtyTerminal& t) { t.SendFunctionKey(5), t.Send("1/1"); }, 5, ": 1/1"},
+      {"high score entry", [](PtyTerminal& t) { t.SendFunctionKey(2), t.Send("98"); }, 6, ": 98"},
+      {"cumulative entry", [](PtyTerminal& t) { t.SendFunctionKey(6), t.Send("97"); }, 7, ": 97"},
+      {"times played entry", [](PtyTerminal& t) { t.SendFunctionKey(4), t.Send("96"); }, 8, ": 96"},
+      {"next question entry", [](PtyTerminal& t) { t.SendFunctionKey(3), t.Send("95"); }, 9,
+       ": 95"},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.what);
+    Given({Ann, Ben});
+    auto before = ReadBytes("QUIZMAR.USR");
+    // A confirmed change first, so that there is something to lose.
+    StartAndWaitForRecord1();
+    terminal->SendFunctionKey(4);
+    terminal->SendLine("33");
+    Answer("Save this Change [y/N]", "y");
+    Expect(8, "Times Played : 33");
+    place.reach(*terminal);
+    Expect(place.row, place.shown);
+    terminal->Send("\x03");
+    EXPECT_EQ(terminal->WaitForExit(), 255);
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+    EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
+  }
+}
+
 struct StartFailure {
   const char* what;
   std::function<void()> prepare;
