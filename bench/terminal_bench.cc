@@ -1,16 +1,21 @@
-// Measures the editor on a real pseudo-terminal: what it sends to the
-// terminal to start and per record step, against the cells that really
-// changed, and the processor time it takes while idle.
+// Measures usredit on a real pseudo-terminal against a peer, hexedit, on the
+// same 500-record file in the same run: time from start to the first
+// complete screen, bytes sent to the terminal per step (a record step for
+// us, a Page Down for the peer) beside the cells that really changed and the
+// bytes a minimal update of them needs, processor time while idle, and peak
+// memory.
 //
-//   terminal_bench [runs]
+//   terminal_bench [runs] [idle-seconds] [usredit-binary]
 //
 // Each figure is the median of the runs. Not a test: it asserts nothing.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +25,8 @@
 #include "support/temp_folder.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Snapshot {
   std::vector<std::string> glyphs;
@@ -57,15 +64,25 @@ std::pair<int, int> Difference(const Snapshot& a, const Snapshot& b) {
   return {cells, bytes};
 }
 
-long CpuTicks(pid_t pid) {
+// A field of /proc/PID/stat (1-based, as proc(5) numbers them).
+long ProcStat(pid_t pid, int field) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long total = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) total += std::stol(field);
-  return total;
+  std::string value;
+  for (int i = 3; fields >> value; ++i)
+    if (i == field) return std::stol(value);
+  return 0;
+}
+
+long CpuTicks(pid_t pid) { return ProcStat(pid, 14) + ProcStat(pid, 15); }
+
+long PeakMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
 }
 
 double Median(std::vector<double> v) {
@@ -73,60 +90,128 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct Program {
+  std::string name;
+  std::vector<std::string> argv;
+  std::function<bool(const PtyTerminal&)> ready;  // the first screen is complete
+  std::string stepName;
+  std::function<void(PtyTerminal&)> step;
+  std::function<bool(const PtyTerminal&, int)> stepDone;  // after step n
+  std::string quit;
+};
+
+struct Figures {
+  std::vector<double> startMs, startBytes, stepBytes, stepCells, stepMinimal, idleMs, peakKiB;
+};
+
+bool Measure(const Program& p, const std::string& folder, int idleSeconds, Figures& f) {
+  PtyOptions o;
+  o.argv = p.argv;
+  o.folder = folder;
+  auto started = Clock::now();
+  PtyTerminal t(o);
+  if (!t.WaitFor([&] { return p.ready(t); }, 10000)) {
+    std::fprintf(stderr, "%s did not show its first screen\n%s", p.name.c_str(),
+                 t.ScreenDump().c_str());
+    return false;
+  }
+  f.startMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+  t.WaitFor([] { return false; }, 200);  // let the first screen settle
+  f.startBytes.push_back(static_cast<double>(t.Output().size()));
+
+  std::vector<double> bytes, cells, minimal;
+  for (int n = 1; n <= 10; ++n) {
+    Snapshot before = Take(t);
+    size_t sent = t.Output().size();
+    p.step(t);
+    t.WaitFor([&] { return p.stepDone(t, n); }, 5000);
+    t.WaitFor([] { return false; }, 50);  // and whatever follows it
+    auto [changed, least] = Difference(before, Take(t));
+    bytes.push_back(static_cast<double>(t.Output().size() - sent));
+    cells.push_back(changed);
+    minimal.push_back(least);
+  }
+  f.stepBytes.push_back(Median(bytes));
+  f.stepCells.push_back(Median(cells));
+  f.stepMinimal.push_back(Median(minimal));
+
+  long ticks = CpuTicks(t.Pid());
+  t.WaitFor([] { return false; }, idleSeconds * 1000);
+  f.idleMs.push_back(1000.0 * static_cast<double>(CpuTicks(t.Pid()) - ticks) /
+                     static_cast<double>(sysconf(_SC_CLK_TCK)));
+  f.peakKiB.push_back(static_cast<double>(PeakMemoryKiB(t.Pid())));
+  t.Send(p.quit);
+  t.WaitForExit();
+  return true;
+}
+
+void Row(const char* what, const std::vector<double>& ours, const std::vector<double>& peer,
+         const char* unit) {
+  double a = Median(ours), b = Median(peer);
+  char ratio[32] = "-";
+  if (b > 0) std::snprintf(ratio, sizeof ratio, "%.2f", a / b);
+  std::printf("| %-40s | %10.1f | %10.1f | %6s | %s\n", what, a, b, ratio, unit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  const char* binary = argc > 3 ? argv[3] : USREDIT_BINARY;
+  const char* peerPath = "/usr/bin/hexedit";
+  bool havePeer = access(peerPath, X_OK) == 0;
+
   TempFolder folder;
   std::vector<RecordSpec> players;
   for (int i = 1; i <= 500; ++i)
     players.push_back({"PLAYER NUMBER " + std::to_string(i), static_cast<int16_t>(i % 90),
                        static_cast<int16_t>(i * 7), static_cast<int16_t>(i * 3), "12/22/26",
                        i * 1234});
+  const auto file = FileBytes(players);
 
-  std::vector<double> startBytes, stepBytes, stepCells, stepMinimal, idleCpu;
+  Program ours{"usredit",
+               {binary},
+               [](const PtyTerminal& t) { return t.RowText(15).find("F10-File") != std::string::npos; },
+               "F7 (next record)",
+               [](PtyTerminal& t) { t.SendFunctionKey(7); },
+               [](const PtyTerminal& t, int n) {
+                 return t.RowText(12).find("Record #" + std::to_string(n + 1) + " ") !=
+                        std::string::npos;
+               },
+               "\x1b"};
+  Program peer{"hexedit",
+               {peerPath, "QUIZMAR.USR"},
+               [](const PtyTerminal& t) { return t.RowText(25).find("QUIZMAR.USR") != std::string::npos; },
+               "Page Down",
+               [](PtyTerminal& t) { t.SendKey(VTERM_KEY_PAGEDOWN); },
+               [](const PtyTerminal& t, int) {
+                 return t.RowText(25).find("QUIZMAR.USR") != std::string::npos;
+               },
+               "\x03"};
+
+  Figures us, them;
   for (int run = 0; run < runs; ++run) {
-    WriteBytes(folder.Path() / "QUIZMAR.USR", FileBytes(players));
-    PtyOptions o;
-    o.argv = {USREDIT_BINARY};
-    o.folder = folder.Path();
-    PtyTerminal t(o);
-    if (!t.WaitForRowContaining(15, "F10-File")) {
-      std::fprintf(stderr, "the editor did not start\n%s", t.ScreenDump().c_str());
-      return 1;
+    WriteBytes(folder.Path() / "QUIZMAR.USR", file);
+    if (!Measure(ours, folder.Path(), idleSeconds, us)) return 1;
+    if (havePeer) {
+      WriteBytes(folder.Path() / "QUIZMAR.USR", file);
+      if (!Measure(peer, folder.Path(), idleSeconds, them)) return 1;
     }
-    t.WaitFor([] { return false; }, 200);  // let the first screen settle
-    startBytes.push_back(static_cast<double>(t.Output().size()));
-
-    std::vector<double> bytes, cells, minimal;
-    for (int step = 2; step <= 11; ++step) {
-      Snapshot before = Take(t);
-      size_t sent = t.Output().size();
-      t.SendFunctionKey(7);
-      t.WaitForRowContaining(12, "Record #" + std::to_string(step) + " ");
-      t.WaitFor([] { return false; }, 50);
-      auto [changed, least] = Difference(before, Take(t));
-      bytes.push_back(static_cast<double>(t.Output().size() - sent));
-      cells.push_back(changed);
-      minimal.push_back(least);
-    }
-    stepBytes.push_back(Median(bytes));
-    stepCells.push_back(Median(cells));
-    stepMinimal.push_back(Median(minimal));
-
-    long ticks = CpuTicks(t.Pid());
-    t.WaitFor([] { return false; }, 3000);
-    idleCpu.push_back(1000.0 * static_cast<double>(CpuTicks(t.Pid()) - ticks) /
-                      static_cast<double>(sysconf(_SC_CLK_TCK)));
-    t.SendKey(VTERM_KEY_ESCAPE);
-    t.WaitForExit();
   }
 
-  std::printf("usredit on a 500-record file, median of %d runs\n", runs);
-  std::printf("%-44s %10.0f\n", "bytes to the first complete screen", Median(startBytes));
-  std::printf("%-44s %10.0f\n", "bytes sent per F7 step", Median(stepBytes));
-  std::printf("%-44s %10.0f\n", "cells changed per F7 step", Median(stepCells));
-  std::printf("%-44s %10.0f\n", "bytes a minimal update needs per step", Median(stepMinimal));
-  std::printf("%-44s %10.1f\n", "processor ms used in 3 s idle", Median(idleCpu));
+  std::printf("500-record file, 80 x 25 xterm-256color terminal, median of %d runs%s\n\n", runs,
+              havePeer ? "" : " (hexedit not installed: no peer figures)");
+  std::printf("| %-40s | %10s | %10s | %6s | unit\n", "figure", "usredit", "hexedit", "ratio");
+  std::printf("|%s|%s|%s|%s|-----\n", std::string(42, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(8, '-').c_str());
+  Row("start to first complete screen", us.startMs, them.startMs, "ms");
+  Row("bytes sent for the first screen", us.startBytes, them.startBytes, "bytes");
+  Row("bytes sent per step (F7 / Page Down)", us.stepBytes, them.stepBytes, "bytes");
+  Row("cells changed per step", us.stepCells, them.stepCells, "cells");
+  Row("smallest possible update per step", us.stepMinimal, them.stepMinimal, "bytes");
+  Row(("processor time in " + std::to_string(idleSeconds) + " s idle").c_str(), us.idleMs,
+      them.idleMs, "ms");
+  Row("peak memory (VmHWM)", us.peakKiB, them.peakKiB, "KiB");
   return 0;
 }

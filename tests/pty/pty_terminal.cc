@@ -196,7 +196,7 @@ std::string PtyTerminal::ScreenDump() const {
   for (int row = 1; row <= rows; ++row) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d ", row);
-    out += number + ("|" + RowText(row) + "|\n");
+    out.append(number).append("|").append(RowText(row)).append("|\n");
   }
   return out;
 }

@@ -49,7 +49,7 @@ std::string ScreenDump() {
   for (int row = 1; row <= console::ScreenRows; ++row) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d ", row);
-    out += number + ("|" + ScreenRow(row) + "|\n");
+    out.append(number).append("|").append(ScreenRow(row)).append("|\n");
   }
   const auto& s = console::CurrentScreen();
   out += "cursor (" + std::to_string(s.CursorColumn) + "," + std::to_string(s.CursorRow) +
