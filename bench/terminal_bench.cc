@@ -75,7 +75,9 @@ long ProcStat(pid_t pid, int field) {
   return 0;
 }
 
-long CpuTicks(pid_t pid) { return ProcStat(pid, 14) + ProcStat(pid, 15); }
+long CpuTicks(pid_t pid) {
+  return ProcStat(pid, 14) + ProcStat(pid, 15);
+}
 
 long PeakMemoryKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -163,32 +165,33 @@ int main(int argc, char** argv) {
   bool havePeer = access(peerPath, X_OK) == 0;
 
   TempFolder folder;
-  std::vector<RecordSpec> players;
+  std::vector<TestRecord> players;
   for (int i = 1; i <= 500; ++i)
     players.push_back({"PLAYER NUMBER " + std::to_string(i), static_cast<int16_t>(i % 90),
                        static_cast<int16_t>(i * 7), static_cast<int16_t>(i * 3), "12/22/26",
                        i * 1234});
   const auto file = FileBytes(players);
 
-  Program ours{"usredit",
-               {binary},
-               [](const PtyTerminal& t) { return t.RowText(15).find("F10-File") != std::string::npos; },
-               "F7 (next record)",
-               [](PtyTerminal& t) { t.SendFunctionKey(7); },
-               [](const PtyTerminal& t, int n) {
-                 return t.RowText(12).find("Record #" + std::to_string(n + 1) + " ") !=
-                        std::string::npos;
-               },
-               "\x1b"};
-  Program peer{"hexedit",
-               {peerPath, "QUIZMAR.USR"},
-               [](const PtyTerminal& t) { return t.RowText(25).find("QUIZMAR.USR") != std::string::npos; },
-               "Page Down",
-               [](PtyTerminal& t) { t.SendKey(VTERM_KEY_PAGEDOWN); },
-               [](const PtyTerminal& t, int) {
-                 return t.RowText(25).find("QUIZMAR.USR") != std::string::npos;
-               },
-               "\x03"};
+  Program ours{
+      "usredit",
+      {binary},
+      [](const PtyTerminal& t) { return t.RowText(15).find("F10-File") != std::string::npos; },
+      "F7 (next record)",
+      [](PtyTerminal& t) { t.SendFunctionKey(7); },
+      [](const PtyTerminal& t, int n) {
+        return t.RowText(12).find("Record #" + std::to_string(n + 1) + " ") != std::string::npos;
+      },
+      "\x1b"};
+  Program peer{
+      "hexedit",
+      {peerPath, "QUIZMAR.USR"},
+      [](const PtyTerminal& t) { return t.RowText(25).find("QUIZMAR.USR") != std::string::npos; },
+      "Page Down",
+      [](PtyTerminal& t) { t.SendKey(VTERM_KEY_PAGEDOWN); },
+      [](const PtyTerminal& t, int) {
+        return t.RowText(25).find("QUIZMAR.USR") != std::string::npos;
+      },
+      "\x03"};
 
   Figures us, them;
   for (int run = 0; run < runs; ++run) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const RecordSpec Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
 
 struct FieldCase {
   const char* what;

@@ -8,9 +8,9 @@
 
 namespace {
 
-const RecordSpec Ann{"ANN", 1, 2, 3, "1/1/91", 4};
-const RecordSpec Ben{"BEN", 5, 6, 7, "2/2/92", 8};
-const RecordSpec Cy{"CY", 9, 10, 11, "3/3/93", 12};
+const TestRecord Ann{"ANN", 1, 2, 3, "1/1/91", 4};
+const TestRecord Ben{"BEN", 5, 6, 7, "2/2/92", 8};
+const TestRecord Cy{"CY", 9, 10, 11, "3/3/93", 12};
 
 struct PromptCase {
   const char* what;

@@ -9,9 +9,9 @@
 
 namespace {
 
-const RecordSpec Smith{"SMITH", 7, 250, 17, "1/2/93", 1000};
-const RecordSpec LongName{"CHARLOTTE DE LA FONTAINE!", 120, 2500, 1201, "03/15/94", 210000};
-const RecordSpec Bob{"BOB", 1, 5, 2, "1/1/99", 5};
+const TestRecord Smith{"SMITH", 7, 250, 17, "1/2/93", 1000};
+const TestRecord LongName{"CHARLOTTE DE LA FONTAINE!", 120, 2500, 1201, "03/15/94", 210000};
+const TestRecord Bob{"BOB", 1, 5, 2, "1/1/99", 5};
 
 TEST(Center, PadsHalfTheRestButAtLeastOneSpace) {
   const struct {
@@ -141,7 +141,7 @@ TEST_F(EditorTest, OneRecordFileStaysOnRecord1) {
 }
 
 TEST_F(EditorTest, CounterCoversTheLongerOneItReplaces) {
-  std::vector<RecordSpec> players(10, Bob);
+  std::vector<TestRecord> players(10, Bob);
   GivenPlayers(players);
   for (int i = 0; i < 9; ++i) ScriptExtended(scan::F7);
   ScriptExtended(scan::F8);

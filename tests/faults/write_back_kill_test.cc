@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<RecordSpec> Players() {
-  std::vector<RecordSpec> out;
+std::vector<TestRecord> Players() {
+  std::vector<TestRecord> out;
   for (int i = 1; i <= 500; ++i) {
     std::string name = "PLAYER " + std::to_string(i);
     name.resize(25, '.');

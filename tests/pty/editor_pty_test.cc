@@ -19,14 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const RecordSpec Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const RecordSpec Ben{"BEN", 5, 60, 13, "2/2/92", 300};
-const RecordSpec Cy{"CY", 0, 0, 1, "", 0};
-const RecordSpec Dee{"DEE", 9, 99, 14, "4/4/94", 891};
+const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
+const TestRecord Cy{"CY", 0, 0, 1, "", 0};
+const TestRecord Dee{"DEE", 9, 99, 14, "4/4/94", 891};
 
 class EditorPty : public ::testing::Test {
  protected:
-  void Given(const std::vector<RecordSpec>& players) {
+  void Given(const std::vector<TestRecord>& players) {
     WriteBytes("QUIZMAR.USR", FileBytes(players));
   }
 
@@ -165,7 +165,7 @@ TEST_F(EditorPty, EveryFieldEditorReachesTheFile) {
   EXPECT_EQ(terminal->WaitForExit(), 0);
 
   // The edited texts fill their fields, so every byte of record 2 is known.
-  RecordSpec edited{"KARL M\x81LLER" + std::string(14, ' '), 42, 500, 31, "12/25/26", 2147483647};
+  TestRecord edited{"KARL M\x81LLER" + std::string(14, ' '), 42, 500, 31, "12/25/26", 2147483647};
   auto file = ReadBytes(folder.Path() / "QUIZMAR.USR");
   ASSERT_EQ(file.size(), 90u);
   EXPECT_EQ(std::vector<unsigned char>(file.begin() + 45, file.end()), RecordBytes(edited));
@@ -355,7 +355,7 @@ TEST_F(EditorPty, AReadOnlyFileSystemIsWriteProtected) {
 }
 
 TEST_F(EditorPty, AFullDiskAtWriteBackStopsWith101AndKeepsTheOldFile) {
-  std::vector<RecordSpec> players(20, Ben);
+  std::vector<TestRecord> players(20, Ben);
   players[0] = Ann;
   Given(players);
   auto before = ReadBytes("QUIZMAR.USR");

@@ -23,7 +23,7 @@ struct ModelRecord {
   int16_t times, high, next;
   int32_t cumulative;
   bool deleted = false;
-  RecordSpec Spec() const { return {name, times, high, next, date, cumulative}; }
+  TestRecord AsTestRecord() const { return {name, times, high, next, date, cumulative}; }
 };
 
 // The line editor as the operator sees it: the buffer outlives each line.
@@ -64,7 +64,7 @@ class Session {
   explicit Session(uint32_t seed) : random_(seed) {}
 
   std::vector<ModelRecord> records;
-  std::vector<RecordSpec> file;  // what QUIZMAR.USR holds
+  std::vector<TestRecord> file;  // what QUIZMAR.USR holds
   std::string keys;              // terminal bytes to send
 
   void MakeFile() {
@@ -74,7 +74,7 @@ class Session {
                          static_cast<int16_t>(Pick(-50, 5000)), static_cast<int16_t>(Pick(0, 900)),
                          Pick(-100000, 1000000)});
     }
-    for (const auto& r : records) file.push_back(r.Spec());
+    for (const auto& r : records) file.push_back(r.AsTestRecord());
   }
 
   void AddActions(int count) {
@@ -222,7 +222,7 @@ class Session {
     everWritten = true;
     file.clear();
     for (const auto& r : records)
-      if (!r.deleted) file.push_back(r.Spec());
+      if (!r.deleted) file.push_back(r.AsTestRecord());
     modified = false;
   }
 
@@ -363,7 +363,7 @@ TEST(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
     if (wroteAtExit) {
       s.file.clear();
       for (const auto& r : s.records)
-        if (!r.deleted) s.file.push_back(r.Spec());
+        if (!r.deleted) s.file.push_back(r.AsTestRecord());
     }
     auto now = ReadBytes("QUIZMAR.USR");
     EXPECT_EQ(DescribeRecords(now), DescribeRecords(s.file));

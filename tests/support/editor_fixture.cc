@@ -3,7 +3,7 @@
 #include "editor/main_loop.h"
 #include "userfile/user_file.h"
 
-void EditorTest::GivenPlayers(const std::vector<RecordSpec>& players) {
+void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
   WriteBytes(UserFileName, FileBytes(players));
 }
 

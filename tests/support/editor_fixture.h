@@ -16,7 +16,7 @@ class EditorTest : public ::testing::Test {
   void SetUp() override { ClearScript(); }
 
   // Writes the user file the editor will load.
-  void GivenPlayers(const std::vector<RecordSpec>& players);
+  void GivenPlayers(const std::vector<TestRecord>& players);
 
   // Runs the editor until the script is used up (false) or the editor
   // ends by itself (true).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct RecordSpec {
+struct TestRecord {
   std::string name;
   int16_t timesPlayed = 0;
   int16_t highScore = 0;
@@ -18,13 +18,13 @@ struct RecordSpec {
 };
 
 // 45 bytes in the file layout.
-std::vector<unsigned char> RecordBytes(const RecordSpec& spec);
+std::vector<unsigned char> RecordBytes(const TestRecord& record);
 
 // The significant content of each record of a file, one line a record
 // ("NAME|date|times|high|next|cumulative"), for comparisons that must not
 // depend on the cells behind a short text.
 std::vector<std::string> DescribeRecords(const std::vector<unsigned char>& file);
-std::vector<std::string> DescribeRecords(const std::vector<RecordSpec>& records);
+std::vector<std::string> DescribeRecords(const std::vector<TestRecord>& records);
 
 // The records one after another.
-std::vector<unsigned char> FileBytes(const std::vector<RecordSpec>& records);
+std::vector<unsigned char> FileBytes(const std::vector<TestRecord>& records);

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<RecordSpec> Players(int count) {
-  std::vector<RecordSpec> out;
+std::vector<TestRecord> Players(int count) {
+  std::vector<TestRecord> out;
   for (int i = 1; i <= count; ++i) {
     // Full-length texts, so that the bytes written back are all significant.
     std::string name = "PLAYER " + std::to_string(i);
@@ -116,8 +116,8 @@ TEST_F(UserFileTest, TrailingBytesAreDroppedByAWriteBack) {
 
 TEST_F(UserFileTest, CellsBehindAShortTextHoldWhatTheBufferHeldBefore) {
   // Record 1 has short texts; record 2 fills every cell with 'Z'.
-  RecordSpec shortOne{"AL", 1, 2, 3, "1/1", 4, -1, -1, '.'};
-  RecordSpec full{std::string(25, 'Z'), 5, 6, 7, "ZZZZZZZZ", 8};
+  TestRecord shortOne{"AL", 1, 2, 3, "1/1", 4, -1, -1, '.'};
+  TestRecord full{std::string(25, 'Z'), 5, 6, 7, "ZZZZZZZZ", 8};
   WriteBytes(UserFileName, FileBytes({shortOne, full}));
   Load();
   Write();

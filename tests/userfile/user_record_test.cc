@@ -17,7 +17,7 @@ UserRecord ToRecord(const std::vector<unsigned char>& bytes) {
 
 struct DecodeCase {
   const char* what;
-  RecordSpec spec;
+  TestRecord record;
   std::string name;
   int16_t timesPlayed, highScore, nextQuestion;
   std::string date;
@@ -66,7 +66,7 @@ TEST(UserRecord, DecodesEachFieldFromItsOffset) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    UserFields f = DecodeRecord(ToRecord(RecordBytes(c.spec)));
+    UserFields f = DecodeRecord(ToRecord(RecordBytes(c.record)));
     EXPECT_EQ(f.Name.View(), c.name);
     EXPECT_EQ(f.TimesPlayed, c.timesPlayed);
     EXPECT_EQ(f.HighScore, c.highScore);
