@@ -66,6 +66,7 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) {
     _exit(121);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   vt_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &PtyTerminal::OnOutput, this);
@@ -79,6 +80,7 @@ PtyTerminal::~PtyTerminal() {
     kill(pid_, SIGKILL);
     WaitForExit(2000);
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
@@ -111,6 +113,16 @@ void PtyTerminal::SendChar(uint32_t c, VTermModifier modifiers) {
 void PtyTerminal::SendLine(std::string_view text) {
   Send(text);
   SendKey(VTERM_KEY_ENTER);
+}
+
+bool PtyTerminal::WaitUntilInputRead(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int unread = 0;
+    if (slave_ < 0 || ioctl(slave_, FIONREAD, &unread) != 0 || unread == 0) return true;
+    if (!Running() || Clock::now() > deadline) return !Running();
+    Pump(1);  // the program reads as fast as it can; look again soon
+  }
 }
 
 void PtyTerminal::Pump(int timeoutMs) {

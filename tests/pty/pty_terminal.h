@@ -44,6 +44,8 @@ class PtyTerminal {
   void SendChar(uint32_t c, VTermModifier modifiers = VTERM_MOD_NONE);
   // Types text and Enter.
   void SendLine(std::string_view text);
+  // Reads output until the program has read every byte sent to it.
+  bool WaitUntilInputRead(int timeoutMs = 10000);
 
   // Reads output until the condition holds or the time is up.
   bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
@@ -70,6 +72,7 @@ class PtyTerminal {
   static void OnOutput(const char* bytes, size_t length, void* self);
 
   int master_ = -1;
+  int slave_ = -1;  // a second handle on the program's side, to see unread input
   pid_t pid_ = -1;
   int exitStatus_ = -1;
   VTerm* vt_ = nullptr;

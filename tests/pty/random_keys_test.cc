@@ -64,8 +64,9 @@ class Session {
   explicit Session(uint32_t seed) : random_(seed) {}
 
   std::vector<ModelRecord> records;
-  std::vector<TestRecord> file;  // what QUIZMAR.USR holds
-  std::string keys;              // terminal bytes to send
+  std::vector<TestRecord> file;      // what QUIZMAR.USR holds
+  std::string keys;                  // terminal bytes of the action being built
+  std::vector<std::string> actions;  // terminal bytes, one string per action
 
   void MakeFile() {
     int count = Pick(1, 12);
@@ -78,7 +79,11 @@ class Session {
   }
 
   void AddActions(int count) {
-    for (int i = 0; i < count; ++i) AddAction();
+    for (int i = 0; i < count; ++i) {
+      AddAction();
+      actions.push_back(std::move(keys));
+      keys.clear();
+    }
   }
 
   bool modified = false;
@@ -349,7 +354,18 @@ TEST(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
     o.folder = folder.Path();
     PtyTerminal t(o);
     ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of")) << t.ScreenDump();
-    t.Send(s.keys);
+    // Whole actions in batches well below the terminal's input buffer, each
+    // once the editor has read the one before, so that every batch goes in
+    // one write and no key sequence is split with a pause inside it.
+    std::string batch;
+    for (size_t i = 0; i < s.actions.size(); ++i) {
+      batch += s.actions[i];
+      if (i + 1 < s.actions.size() && batch.size() + s.actions[i + 1].size() < 1024) continue;
+      ASSERT_TRUE(t.WaitUntilInputRead()) << t.ScreenDump();
+      t.Send(batch);
+      batch.clear();
+    }
+    ASSERT_TRUE(t.WaitUntilInputRead()) << t.ScreenDump();
     ASSERT_TRUE(t.WaitForRowContaining(12, "Record #" + std::to_string(s.current_) + " of", 20000))
         << t.ScreenDump();
     t.Send("\x1b");
