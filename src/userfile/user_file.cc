@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,7 +107,7 @@ class FileDescriptor {
 };
 
 // Writes the unmarked slots, in slot order, through RecordBuffer.
-IoResult WriteRecords(int fd, const std::string& name) {
+IoResult WriteRecords(int fd, const char* name) {
   for (int slot = 1; slot <= RecordCount; ++slot) {
     if (UserTable[slot].Deleted != 0) continue;
     EncodeRecord(UserTable[slot], RecordBuffer);
@@ -130,44 +131,62 @@ int CountUnmarked() {
 }
 
 // Overwrites the file through an open descriptor and cuts it to its new length.
-IoResult RewriteInPlace(int fd, const std::string& name) {
+IoResult RewriteInPlace(int fd, const char* name) {
   if (lseek(fd, 0, SEEK_SET) < 0)
-    return HostFailure(errno, FileOperation::Write, place::WriteSeek, "could not rewind " + name);
+    return HostFailure(errno, FileOperation::Write, place::WriteSeek,
+                       std::string("could not rewind ") + name);
   if (IoResult r = WriteRecords(fd, name); r.Failed()) return r;
   if (ftruncate(fd, static_cast<off_t>(CountUnmarked()) * RecordSize) != 0)
     return HostFailure(errno, FileOperation::Write, place::WriteTruncate,
-                       "could not cut " + name + " to its new length");
+                       std::string("could not cut ") + name + " to its new length");
   if (fsync(fd) != 0)
-    return HostFailure(errno, FileOperation::Sync, place::WriteSync, "could not flush " + name);
+    return HostFailure(errno, FileOperation::Sync, place::WriteSync,
+                       std::string("could not flush ") + name);
   return {};
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// Paths of the write-back live in fixed buffers: it allocates nothing on
+// its way to success.
+struct Path {
+  char Text[PATH_MAX];
+};
+
+void FolderOf(const char* path, Path& folder) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder.Text, ".");
+  } else if (slash == path) {
+    std::strcpy(folder.Text, "/");
+  } else {
+    size_t length = static_cast<size_t>(slash - path);
+    std::memcpy(folder.Text, path, length);
+    folder.Text[length] = '\0';
+  }
 }
 
 // Writes a new file beside the target and renames it into place.
 // Returns a failure with ErrorNumber AccessDenied and an empty Detail when the
 // folder refuses a new file, so that the caller can fall back to in place.
-IoResult ReplaceByRename(const std::string& target, const struct stat* old) {
-  std::string folder = FolderOf(target);
-  std::string pattern = folder + "/." + UserFileName + ".new-XXXXXX";
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+IoResult ReplaceByRename(const char* target, const struct stat* old) {
+  Path folder;
+  FolderOf(target, folder);
+  Path temporary;
+  if (std::snprintf(temporary.Text, sizeof temporary.Text, "%s/.%s.new-XXXXXX", folder.Text,
+                    UserFileName) >= static_cast<int>(sizeof temporary.Text))
+    return HostFailure(ENAMETOOLONG, FileOperation::Open, place::WriteCreate,
+                       std::string("could not name a new file in ") + folder.Text);
+  int fd = mkostemp(temporary.Text, O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) return Failure(error_number::AccessDenied, {}, "");
     if (errno == ENOENT)
       return Failure(error_number::PathNotFound, place::WriteCreate,
-                     "the folder " + folder + " no longer exists.");
+                     std::string("the folder ") + folder.Text + " no longer exists.");
     return HostFailure(errno, FileOperation::Open, place::WriteCreate,
-                       "could not create a new file in " + folder);
+                       std::string("could not create a new file in ") + folder.Text);
   }
   FileDescriptor file(fd);
-  const std::string& temporary = pattern;
   auto fail = [&](IoResult r) {
-    unlink(temporary.c_str());
+    unlink(temporary.Text);
     return r;
   };
 
@@ -193,17 +212,17 @@ IoResult ReplaceByRename(const std::string& target, const struct stat* old) {
   if (file.Close() != 0)
     return fail(HostFailure(errno, FileOperation::Close, place::WriteClose,
                             "could not close the new " + std::string(UserFileName)));
-  if (rename(temporary.c_str(), target.c_str()) != 0)
+  if (rename(temporary.Text, target) != 0)
     return fail(HostFailure(errno, FileOperation::Rename, place::WriteRename,
                             "could not put the new " + std::string(UserFileName) + " in place"));
 
   // The rename is only durable once the folder itself is flushed.
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folderFd = open(folder.Text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {
     FileDescriptor folderFile(folderFd);
     if (fsync(folderFd) != 0 && errno != EINVAL)
       return HostFailure(errno, FileOperation::Sync, place::WriteSyncFolder,
-                         "could not flush the folder " + folder);
+                         std::string("could not flush the folder ") + folder.Text);
   }
   return {};
 }
@@ -272,21 +291,19 @@ IoResult LoadUserFile() {
 
 IoResult WriteUserTable() {
   // Through a symbolic link the file it points to is replaced; the link stays.
-  std::string target = UserFileName;
+  Path target;
+  std::strcpy(target.Text, UserFileName);
   struct stat linkInfo;
-  if (lstat(UserFileName, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(UserFileName, resolved) == nullptr)
-      return HostFailure(errno, FileOperation::Open, place::WriteResolve,
-                         "could not follow the link " + std::string(UserFileName));
-    target = resolved;
-  }
+  if (lstat(UserFileName, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) &&
+      realpath(UserFileName, target.Text) == nullptr)
+    return HostFailure(errno, FileOperation::Open, place::WriteResolve,
+                       "could not follow the link " + std::string(UserFileName));
 
   // Opening the old file for writing first keeps the rule that a file that
   // may not be written is refused, whatever the folder allows.
   struct stat old;
   bool exists = false;
-  FileDescriptor oldFile(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+  FileDescriptor oldFile(open(target.Text, O_WRONLY | O_CLOEXEC));
   if (oldFile.Get() >= 0) {
     if (fstat(oldFile.Get(), &old) != 0)
       return HostFailure(errno, FileOperation::Query, place::WriteOpen,
@@ -301,7 +318,7 @@ IoResult WriteUserTable() {
   if (exists && old.st_nlink > 1) {
     result = RewriteInPlace(oldFile.Get(), UserFileName);
   } else {
-    result = ReplaceByRename(target, exists ? &old : nullptr);
+    result = ReplaceByRename(target.Text, exists ? &old : nullptr);
     if (result.ErrorNumber == error_number::AccessDenied && result.Detail.empty()) {
       if (!exists)
         return Failure(
