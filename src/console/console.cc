@@ -1,8 +1,6 @@
 // The console operations on the screen model, the key queue and Ctrl-Break.
 #include "console/console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,9 +66,6 @@ void SetForeground(int colour) {
 }
 void SetBackground(int colour) {
   ::console::SetBackground(TheScreen, colour);
-}
-uint8_t TextAttribute() {
-  return TheScreen.TextAttribute;
 }
 
 bool KeyWaiting() {

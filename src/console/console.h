@@ -27,7 +27,6 @@ void ClearScreen();
 void MoveCursor(int column, int row);
 void SetForeground(int colour);
 void SetBackground(int colour);
-uint8_t TextAttribute();
 
 // True if a key byte is waiting; never blocks.
 bool KeyWaiting();

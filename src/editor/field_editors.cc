@@ -17,8 +17,6 @@ using namespace console;
 
 namespace {
 
-constexpr std::string_view Spaces = "                         ";  // 25, the widest field
-
 template <int Width>
 void EditText(int row, ShortString<Width> UserSlot::*field) {
   const std::string_view blank = Spaces.substr(0, Width);

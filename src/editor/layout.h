@@ -2,6 +2,8 @@
 // 1-based (column, row).
 #pragma once
 
+#include <string_view>
+
 namespace colour {
 constexpr int Black = 0;
 constexpr int Blue = 1;           // entry fields
@@ -14,6 +16,9 @@ constexpr int White = 15;         // values, other questions, typed entries
 }  // namespace colour
 
 constexpr int ScreenWidth = 80;
+
+// Enough spaces for the widest field and blanking run.
+constexpr std::string_view Spaces = "                                             ";
 constexpr int ValueColumn = 16;  // first cell after every 15-character label
 constexpr int PromptRow = 22;
 

@@ -22,12 +22,13 @@ void ParseIntEntry();
 void ParseLongEntry();
 
 // Letters a to z become A to Z; every other byte stays.
+constexpr uint8_t UpperCaseLetter(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
 template <int N>
 ShortString<N> UpperCase(const ShortString<N>& text) {
   char cells[N];
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text.At(i);
-    cells[i] = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
-  }
+  for (int i = 0; i < text.Length(); ++i) cells[i] = static_cast<char>(UpperCaseLetter(text.At(i)));
   return ShortString<N>(std::string_view(cells, text.Length()));
 }

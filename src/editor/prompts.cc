@@ -9,6 +9,7 @@
 #include "editor/center.h"
 #include "editor/failure.h"
 #include "editor/layout.h"
+#include "editor/number_entry.h"
 #include "editor/program_state.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
@@ -28,12 +29,6 @@ constexpr Prompt UndeletePrompt{"UN-Delete This Record [y/N]", colour::White, 35
 constexpr Prompt RewritePrompt{"ReWrite .USR File  [y/N]", colour::White, 33};
 constexpr Prompt SavePrompt{"Save this Change [y/N]", colour::Yellow, 25};
 
-constexpr char Blanks[] = "                                             ";
-
-uint8_t UpperCaseLetter(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
 void Ask(const Prompt& prompt) {
   Confirmed = false;
   MoveCursor(1, PromptRow);
@@ -48,7 +43,7 @@ void Ask(const Prompt& prompt) {
   if (UpperCaseLetter(answer) == 'Y') Confirmed = true;
 
   MoveCursor(1, PromptRow);
-  WriteText(Center(std::string_view(Blanks, prompt.BlankingWidth), ScreenWidth).View());
+  WriteText(Center(Spaces.substr(0, prompt.BlankingWidth), ScreenWidth).View());
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ class ShortString {
   static_assert(Capacity >= 1 && Capacity <= 255, "the length must fit in one byte");
 
  public:
-  static constexpr int kCapacity = Capacity;
-
   constexpr ShortString() = default;
   constexpr ShortString(std::string_view text) { Assign(text); }  // NOLINT: implicit by design
 
