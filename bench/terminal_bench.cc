@@ -14,13 +14,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pty/pty_terminal.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
@@ -62,29 +61,6 @@ std::pair<int, int> Difference(const Snapshot& a, const Snapshot& b) {
     }
   }
   return {cells, bytes};
-}
-
-// A field of /proc/PID/stat (1-based, as proc(5) numbers them).
-long ProcStat(pid_t pid, int field) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string value;
-  for (int i = 3; fields >> value; ++i)
-    if (i == field) return std::stol(value);
-  return 0;
-}
-
-long CpuTicks(pid_t pid) {
-  return ProcStat(pid, 14) + ProcStat(pid, 15);
-}
-
-long PeakMemoryKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
 }
 
 double Median(std::vector<double> v) {

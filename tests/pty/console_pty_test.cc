@@ -5,10 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "pty/pty_terminal.h"
+#include "support/process_usage.h"
 
 namespace {
 
@@ -229,20 +228,6 @@ TEST_F(ConsolePty, ATooSmallWindowAsksForALargerOne) {
   EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 97"; }))
       << terminal->ScreenDump();
   EXPECT_EQ(terminal->Cell(1, 10 + 1).bg, 4);  // the colour rows are back
-}
-
-// Processor time of a process so far, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return utime + stime;
 }
 
 TEST_F(ConsolePty, WaitingForAKeySleeps) {

@@ -1,0 +1,32 @@
+#include "support/process_usage.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+// A field of /proc/PID/stat, 1-based as proc(5) numbers them.
+long ProcStat(pid_t pid, int field) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name may hold spaces; the fields after it do not.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string value;
+  for (int i = 3; fields >> value; ++i)
+    if (i == field) return std::stol(value);
+  return 0;
+}
+}  // namespace
+
+long CpuTicks(pid_t pid) {
+  return ProcStat(pid, 14) + ProcStat(pid, 15);
+}
+
+long PeakMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
