@@ -91,6 +91,11 @@ void WriteText(std::string_view text) {
   ::console::WriteText(TheScreen, text);
 }
 
+void WriteGlyphs(std::string_view bytes) {
+  CheckBreak();
+  ::console::WriteGlyphs(TheScreen, bytes);
+}
+
 void WriteLine(std::string_view text) {
   WriteText(text);
   WriteText("\r\n");

@@ -37,6 +37,8 @@ void WaitForKey();
 uint8_t GetKey();
 
 void WriteText(std::string_view text);
+// Data bytes: each is shown as its glyph and none acts as a control code.
+void WriteGlyphs(std::string_view bytes);
 // WriteText, then carriage return and line feed.
 void WriteLine(std::string_view text);
 

@@ -17,6 +17,16 @@ void LineFeed(Screen& screen) {
   }
 }
 
+void PutGlyph(Screen& screen, uint8_t byte) {
+  screen.At(screen.CursorColumn, screen.CursorRow) = Cell{byte, screen.TextAttribute};
+  if (screen.CursorColumn == ScreenColumns) {
+    screen.CursorColumn = 1;
+    LineFeed(screen);
+  } else {
+    ++screen.CursorColumn;
+  }
+}
+
 }  // namespace
 
 void ClearScreen(Screen& screen) {
@@ -59,15 +69,13 @@ void WriteText(Screen& screen, std::string_view text) {
         screen.CursorColumn = 1;
         break;
       default:
-        screen.At(screen.CursorColumn, screen.CursorRow) = Cell{byte, screen.TextAttribute};
-        if (screen.CursorColumn == ScreenColumns) {
-          screen.CursorColumn = 1;
-          LineFeed(screen);
-        } else {
-          ++screen.CursorColumn;
-        }
+        PutGlyph(screen, byte);
     }
   }
+}
+
+void WriteGlyphs(Screen& screen, std::string_view bytes) {
+  for (char c : bytes) PutGlyph(screen, static_cast<uint8_t>(c));
 }
 
 }  // namespace console

@@ -43,5 +43,9 @@ void SetBackground(Screen& screen, int colour);
 // Bell 7, backspace 8, line feed 10 and carriage return 13 act; every other
 // byte is shown. Writing past column 80 wraps, moving below row 25 scrolls.
 void WriteText(Screen& screen, std::string_view text);
+// Shows every byte as its glyph, control codes included: for data, such as
+// the names and dates of the user file, which must never move the cursor or
+// ring the bell.
+void WriteGlyphs(Screen& screen, std::string_view bytes);
 
 }  // namespace console

@@ -34,10 +34,20 @@ void EndLine() {
   WriteLine("");
 }
 
-void WriteField(std::string_view label, std::string_view value, std::string_view trailing) {
+void WriteLabel(std::string_view label) {
   SetForeground(colour::LightGreen);
   WriteText(label);
   SetForeground(colour::White);
+}
+
+// A name or a date is whatever bytes the file held: shown, never acted on.
+void WriteTextField(std::string_view label, std::string_view value) {
+  WriteLabel(label);
+  WriteGlyphs(value);
+}
+
+void WriteNumberField(std::string_view label, std::string_view value, std::string_view trailing) {
+  WriteLabel(label);
   WriteText(value);
   WriteText(trailing);
 }
@@ -65,20 +75,20 @@ void ShowRecord() {
   WriteText(PassOverRow);
   EndLine();
 
-  WriteField("Players Name : ", slot.Name.View(), "");
+  WriteTextField("Players Name : ", slot.Name.View());
   EndLine();
-  WriteField("Last Played  : ", slot.LastPlayed.View(), "");
+  WriteTextField("Last Played  : ", slot.LastPlayed.View());
   EndLine();
-  WriteField("Highest Score: ", NumberText(slot.HighScore).View(), "       ");
+  WriteNumberField("Highest Score: ", NumberText(slot.HighScore).View(), "       ");
   EndLine();
-  WriteField("Cumulative   : ", NumberText(slot.Cumulative).View(), "     ");
+  WriteNumberField("Cumulative   : ", NumberText(slot.Cumulative).View(), "     ");
   EndLine();
-  WriteField("Times Played : ", NumberText(slot.TimesPlayed).View(), "     ");
+  WriteNumberField("Times Played : ", NumberText(slot.TimesPlayed).View(), "     ");
   EndLine();
-  WriteField("Next Question: ", NumberText(slot.NextQuestion).View(), "     ");
+  WriteNumberField("Next Question: ", NumberText(slot.NextQuestion).View(), "     ");
   EndLine();
-  WriteField("Average Score: ", NumberText(AverageScore(slot.Cumulative, slot.TimesPlayed)).View(),
-             "     ");
+  WriteNumberField("Average Score: ",
+                   NumberText(AverageScore(slot.Cumulative, slot.TimesPlayed)).View(), "     ");
   WriteText(PassOverRow);
   EndLine();
 

@@ -178,6 +178,19 @@ TEST_F(EditorTest, ExtremeValuesAreDrawnInFull) {
   ExpectColours(7, 16, 31, Colours(15, 0));
 }
 
+TEST_F(EditorTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
+  // A bell, a backspace, a line feed and a carriage return: drawn as
+  // characters, none moves the cursor or rings.
+  GivenPlayers({{"AB\a\b\n\rCD", 1, 2, 3, "\r\n1/1", 4}});
+  RunEditorOnScript();
+  ExpectRow(4, "|Players Name : AB\a\b\n\rCD |");
+  ExpectRow(5, "|Last Played  : \r\n1/1 |");
+  ExpectRow(6, "|Highest Score: 2 |");
+  ExpectRow(12, "|                                 Record #1 of 1      |");
+  EXPECT_EQ(console::CurrentScreen().Bells, 0u);
+  ExpectColours(4, 16, 23, Colours(15, 0));
+}
+
 TEST_F(EditorTest, KeysWithoutAnActionChangeNothing) {
   GivenPlayers({Smith, Bob});
   ScriptKeys("a5\r\t ");
