@@ -1,22 +1,47 @@
 #include "console/break_request.h"
 
-#include <initializer_list>
-
 namespace console {
 
 volatile std::sig_atomic_t BreakRequested = 0;
 
 namespace {
+
+// Every signal whose default action ends the process, apart from SIGKILL
+// (which cannot be caught), the crash signals (the terminal layer restores
+// the terminal and lets them kill), and SIGPIPE and SIGXFSZ (ignored).
+constexpr int BreakSignals[] = {
+    SIGINT,    SIGQUIT,   SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
 void OnBreakSignal(int) {
   BreakRequested = 1;
 }
+
 }  // namespace
 
 void InstallBreakHandlers() {
   struct sigaction action {};
   action.sa_handler = OnBreakSignal;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaction(sig, &action, nullptr);
+  action.sa_flags = 0;  // no SA_RESTART
+  for (int sig : BreakSignals) sigaction(sig, &action, nullptr);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void AddBreakSignals(sigset_t& set) {
+  for (int sig : BreakSignals) sigaddset(&set, sig);
 }
 
 }  // namespace console

@@ -287,7 +287,8 @@ void ReadInput(const Screen& screen, bool wait) {
   // between looking at the flags and going to sleep.
   sigset_t blocked, previous;
   sigemptyset(&blocked);
-  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH}) sigaddset(&blocked, sig);
+  AddBreakSignals(blocked);
+  sigaddset(&blocked, SIGWINCH);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
   while (!BreakRequested && !DrainInput(screen)) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};

@@ -1,5 +1,6 @@
 #include "editor/failure.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,8 @@ void RuntimeErrorStop(const IoResult& result) {
   // Pending output reaches the terminal first; the report then stays
   // readable in the shell.
   console::CloseConsole();
+  // A report to a closed pipe must still end with the error number.
+  std::signal(SIGPIPE, SIG_IGN);
   std::printf("Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
               result.Place.Offset);
   std::fflush(stdout);

@@ -1,0 +1,203 @@
+// Every signal that would end the editor ends it as Ctrl-C does, on the
+// real binary in a pseudo-terminal: the terminal is given back, the file is
+// the old one or the new one, no hidden file is left, and the status is 255.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "pty/pty_terminal.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
+
+constexpr int EndingSignals[] = {
+    SIGINT,  SIGQUIT,   SIGHUP, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
+    SIGPROF, SIGVTALRM, SIGIO,  SIGPWR,  SIGSYS,  SIGSTKFLT, SIGTRAP,
+};
+
+std::vector<std::string> OtherFiles(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename() != "QUIZMAR.USR") out.push_back(e.path().filename());
+  return out;
+}
+
+void ExpectTerminalGivenBack(const PtyTerminal& t) {
+  struct termios modes = t.Modes();
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ISIG);
+  const std::string& out = t.Output();
+  size_t entered = out.rfind("\x1b[?1049h");
+  size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(entered, std::string::npos);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_GT(left, entered);
+}
+
+// The first child of a process: the editor under strace.
+pid_t ChildOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+constexpr const char* Strace = "/usr/bin/strace";
+
+bool HaveStrace() {
+  return access(Strace, X_OK) == 0;
+}
+
+class SignalsPty : public ::testing::TestWithParam<int> {
+ protected:
+  TempFolder folder;
+};
+
+TEST_P(SignalsPty, AtTheRecordScreen) {
+  const int sig = GetParam();
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  const auto before = ReadBytes("QUIZMAR.USR");
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of 2")) << t.ScreenDump();
+  // A change not yet written must not be written by a signal either.
+  t.SendFunctionKey(9);
+  ASSERT_TRUE(t.WaitForRowContaining(22, "Delete This Record [y/N]")) << t.ScreenDump();
+  t.SendLine("y");
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(22).find("[y/N]") == std::string::npos; }));
+  ASSERT_TRUE(t.WaitForRowContaining(2, "DELETED")) << t.ScreenDump();
+
+  kill(t.Pid(), sig);
+  EXPECT_EQ(t.WaitForExit(), 255) << strsignal(sig);
+  ExpectTerminalGivenBack(t);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+  EXPECT_TRUE(OtherFiles(folder.Path()).empty());
+}
+
+TEST_P(SignalsPty, DuringASlowWriteBack) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const int sig = GetParam();
+  std::vector<TestRecord> players(200, Ben);
+  players[0] = Ann;
+  WriteBytes("QUIZMAR.USR", FileBytes(players));
+  const auto before = ReadBytes("QUIZMAR.USR");
+  players.erase(players.begin());
+  const auto after = FileBytes(players);
+
+  PtyOptions o;
+  // Every flush of the write-back takes a second.
+  o.argv = {Strace,
+            "-f",
+            "-qq",
+            "-o",
+            "/dev/null",
+            "-e",
+            "trace=fsync,fdatasync",
+            "-e",
+            "inject=fsync,fdatasync:delay_enter=1000000",
+            USREDIT_BINARY};
+  o.folder = folder.Path();
+  // LeakSanitizer cannot work in a traced process.
+  o.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of 200", 10000)) << t.ScreenDump();
+  t.SendFunctionKey(9);
+  ASSERT_TRUE(t.WaitForRowContaining(22, "Delete This Record [y/N]")) << t.ScreenDump();
+  t.SendLine("y");
+  ASSERT_TRUE(t.WaitForRowContaining(2, "DELETED")) << t.ScreenDump();
+  t.SendFunctionKey(10);
+  ASSERT_TRUE(t.WaitForRowContaining(22, "ReWrite .USR File  [y/N]")) << t.ScreenDump();
+  t.SendLine("y");
+
+  // The write-back has begun once a file of its own appears beside the old one.
+  ASSERT_TRUE(t.WaitFor([&] { return !OtherFiles(folder.Path()).empty(); }, 5000))
+      << t.ScreenDump();
+  pid_t editor = ChildOf(t.Pid());
+  ASSERT_GT(editor, 0);
+  kill(editor, sig);
+
+  EXPECT_EQ(t.WaitForExit(15000), 255) << strsignal(sig);
+  ExpectTerminalGivenBack(t);
+  const auto now = ReadBytes("QUIZMAR.USR");
+  EXPECT_TRUE(now == before || now == after) << now.size() << " bytes";
+  EXPECT_TRUE(OtherFiles(folder.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalsPty, ::testing::ValuesIn(EndingSignals),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = sigabbrev_np(info.param);
+                           return name;
+                         });
+
+TEST(SignalsPty, APipeSignalIsIgnored) {
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of 2")) << t.ScreenDump();
+  kill(t.Pid(), SIGPIPE);
+  t.SendFunctionKey(7);
+  EXPECT_TRUE(t.WaitForRowContaining(12, "Record #2 of 2")) << t.ScreenDump();
+  t.SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(t.WaitForExit(), 0);
+}
+
+TEST(FileSizeLimitPty, AFileSizeLimitAtWriteBackIsAFullDisk) {
+  // No SIGXFSZ handling in the child: the editor itself must not die of it.
+  TempFolder folder;
+  std::vector<TestRecord> players(20, Ben);
+  players[0] = Ann;
+  WriteBytes("QUIZMAR.USR", FileBytes(players));
+  const auto before = ReadBytes("QUIZMAR.USR");
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  o.inChild = [] {
+    signal(SIGXFSZ, SIG_DFL);
+    struct rlimit limit = {45 * 3, 45 * 3};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of 20")) << t.ScreenDump();
+  t.SendFunctionKey(10);
+  ASSERT_TRUE(t.WaitForRowContaining(22, "ReWrite .USR File  [y/N]")) << t.ScreenDump();
+  t.SendLine("y");
+  EXPECT_EQ(t.WaitForExit(), 101);
+  EXPECT_NE(t.Output().find("Runtime error 101 at "), std::string::npos) << t.Output();
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+  EXPECT_TRUE(OtherFiles(folder.Path()).empty());
+}
+
+TEST(FailurePty, AReportToAClosedPipeStillEndsWithTheErrorNumber) {
+  TempFolder folder;  // no QUIZMAR.USR: error 2
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  close(pipeFds[0]);
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  o.inChild = [&] { dup2(pipeFds[1], STDERR_FILENO); };
+  PtyTerminal t(o);
+  close(pipeFds[1]);
+  EXPECT_EQ(t.WaitForExit(), 2);
+  EXPECT_NE(t.Output().find("Runtime error 002 at "), std::string::npos) << t.Output();
+}
+
+}  // namespace
