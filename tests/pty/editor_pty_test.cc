@@ -222,6 +222,21 @@ TEST_F(EditorPty, NamesShowTheirCodePageGlyphsAndNeverControlTheTerminal) {
   EXPECT_EQ(terminal->WaitForExit(), 0);
 }
 
+TEST_F(EditorPty, ControlBytesInANameShowAsGlyphsAndRingNoBell) {
+  Given({{"AB\a\b\n\rCD", 1, 1, 1, "\r1/1", 1}, Ben});
+  StartAndWaitForRecord1();
+  Expect(4, "Players Name : AB•◘◙♪CD");
+  Expect(5, "Last Played  : ♪1/1");
+  Expect(6, "Highest Score: 1");
+  Expect(12, "Record #1 of 2");
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  Expect(4, "Players Name : BEN◘◙♪CD");
+  EXPECT_EQ(terminal->Output().find('\a'), std::string::npos);
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+}
+
 TEST_F(EditorPty, CtrlCAtAPromptLeavesTheFileAndEndsWith255) {
   Given({Ann, Ben});
   StartAndWaitForRecord1();
