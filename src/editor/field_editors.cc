@@ -28,6 +28,10 @@ void EditText(int row, ShortString<Width> UserSlot::*field) {
   MoveCursor(ValueColumn, row);
   ShortString<Width> entry(ReadLineText(Width));
   SkipLine();
+  // Unlike the number editors, a text editor neither blanks its field nor
+  // restores the colours: the record screen drawn next writes the new text
+  // over the field, and what lies past it stays blue until then, as the
+  // editor has always looked.
   if (entry.Empty()) return;
 
   char padded[Width];
@@ -78,17 +82,21 @@ void EditLastPlayed() {
 }
 
 void EditHighScore() {
-  EditNumber(row::HighScore, 12, ParseIntEntry, [](UserSlot& s) { s.HighScore = EntryInt; });
+  EditNumber(row::HighScore, entry_width::HighScore, ParseIntEntry,
+             [](UserSlot& s) { s.HighScore = EntryInt; });
 }
 
 void EditNextQuestion() {
-  EditNumber(row::NextQuestion, 10, ParseIntEntry, [](UserSlot& s) { s.NextQuestion = EntryInt; });
+  EditNumber(row::NextQuestion, entry_width::NextQuestion, ParseIntEntry,
+             [](UserSlot& s) { s.NextQuestion = EntryInt; });
 }
 
 void EditTimesPlayed() {
-  EditNumber(row::TimesPlayed, 10, ParseIntEntry, [](UserSlot& s) { s.TimesPlayed = EntryInt; });
+  EditNumber(row::TimesPlayed, entry_width::TimesPlayed, ParseIntEntry,
+             [](UserSlot& s) { s.TimesPlayed = EntryInt; });
 }
 
 void EditCumulative() {
-  EditNumber(row::Cumulative, 12, ParseLongEntry, [](UserSlot& s) { s.Cumulative = EntryLong; });
+  EditNumber(row::Cumulative, entry_width::Cumulative, ParseLongEntry,
+             [](UserSlot& s) { s.Cumulative = EntryLong; });
 }

@@ -34,6 +34,16 @@ constexpr int NextQuestion = 9;
 constexpr int AverageScore = 10;
 }  // namespace row
 
+// Entry fields of the number editors, in cells. The final blank covers only
+// these cells, so characters typed beyond a field stay on screen until
+// something else is drawn over them, as the editor has always behaved.
+namespace entry_width {
+constexpr int HighScore = 12;
+constexpr int NextQuestion = 10;
+constexpr int TimesPlayed = 10;
+constexpr int Cumulative = 12;
+}  // namespace entry_width
+
 namespace key {
 constexpr int Esc = 27;
 constexpr int F1 = 59;

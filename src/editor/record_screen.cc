@@ -26,6 +26,12 @@ constexpr std::string_view HelpLine1 =
 constexpr std::string_view HelpLine2 =
     "F6-Cume     F7-Forward        F8-Backward     F9-Delete    F10-File";
 constexpr std::string_view PassOverRow = "\n\r";
+// Spaces after a number cover what is left of a longer value drawn before.
+// A 16-bit number takes 1 to 6 characters, so 5 always suffice for it; a
+// cumulative score that shrinks by more leaves its tail visible, as the
+// screen has always looked. The counter is followed by 5 as well.
+constexpr std::string_view AfterHighScore = "       ";
+constexpr std::string_view AfterNumber = "     ";
 
 void WriteCentred(std::string_view text) {
   WriteText(Center(text, ScreenWidth).View());
@@ -79,16 +85,16 @@ void ShowRecord() {
   EndLine();
   WriteTextField("Last Played  : ", slot.LastPlayed.View());
   EndLine();
-  WriteNumberField("Highest Score: ", NumberText(slot.HighScore).View(), "       ");
+  WriteNumberField("Highest Score: ", NumberText(slot.HighScore).View(), AfterHighScore);
   EndLine();
-  WriteNumberField("Cumulative   : ", NumberText(slot.Cumulative).View(), "     ");
+  WriteNumberField("Cumulative   : ", NumberText(slot.Cumulative).View(), AfterNumber);
   EndLine();
-  WriteNumberField("Times Played : ", NumberText(slot.TimesPlayed).View(), "     ");
+  WriteNumberField("Times Played : ", NumberText(slot.TimesPlayed).View(), AfterNumber);
   EndLine();
-  WriteNumberField("Next Question: ", NumberText(slot.NextQuestion).View(), "     ");
+  WriteNumberField("Next Question: ", NumberText(slot.NextQuestion).View(), AfterNumber);
   EndLine();
   WriteNumberField("Average Score: ",
-                   NumberText(AverageScore(slot.Cumulative, slot.TimesPlayed)).View(), "     ");
+                   NumberText(AverageScore(slot.Cumulative, slot.TimesPlayed)).View(), AfterNumber);
   WriteText(PassOverRow);
   EndLine();
 
@@ -97,7 +103,7 @@ void ShowRecord() {
       std::snprintf(counter, sizeof counter, "Record #%d of %d", CurrentRecord, RecordCount);
   SetForeground(colour::LightMagenta);
   WriteCentred(std::string_view(counter, length));
-  WriteText("     ");
+  WriteText(AfterNumber);
   WriteText(PassOverRow);
   EndLine();
 
@@ -105,6 +111,8 @@ void ShowRecord() {
   WriteLine(Center(HelpLine1, ScreenWidth).View());
   WriteLine(Center(HelpLine2, ScreenWidth).View());
 
+  // No yes given on an earlier screen may count for what the operator does
+  // on this one.
   Confirmed = false;
   MoveCursor(ValueColumn, row::Name);
 }
