@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  IoResult loaded = LoadUserFile();
+  IoResult loaded = LoadUserFile().Failure;
   if (loaded.Failed()) {
     if (size < 45) {
       Require(loaded.ErrorNumber == error_number::ShortRead, "a short file is not error 100");
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UserTable[slot].Deleted = (record[44] & 1) ? 1 : 0;
     if (!UserTable[slot].Deleted) kept.insert(kept.end(), record, record + 45);
   }
-  Require(!WriteUserTable().Failed(), "the write-back failed");
+  Require(WriteUserTable(WriteBackMode::CompareFirst).Outcome == WriteBackOutcome::Written,
+          "the write-back failed");
   Require(DescribeRecords(ReadFile()) == DescribeRecords(kept),
           "the write-back changed significant bytes");
   return 0;

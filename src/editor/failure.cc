@@ -1,3 +1,5 @@
+// The failure path: the run-time error stop, and the Ctrl-Break ending for a
+// file operation that was interrupted.
 #include "editor/failure.h"
 
 #include <cstdio>
@@ -7,6 +9,25 @@
 
 void CheckIo(const IoResult& result) {
   if (result.Failed()) RuntimeErrorStop(result);
+}
+
+void CheckIo(const LoadResult& result) {
+  if (result.Outcome == LoadOutcome::Interrupted) BreakStop();
+  CheckIo(result.Failure);
+}
+
+void CheckIo(const WriteBackResult& result) {
+  if (result.Outcome == WriteBackOutcome::Interrupted) BreakStop();
+  CheckIo(result.Failure);
+}
+
+void BreakStop() {
+  // The console ends the program at its next write once a break is pending,
+  // giving the terminal back the way it does for the key.
+  console::RequestBreak();
+  console::WriteText("");
+  console::CloseConsole();
+  std::exit(console::BreakExitStatus);
 }
 
 void RuntimeErrorStop(const IoResult& result) {

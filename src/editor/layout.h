@@ -17,8 +17,9 @@ constexpr int White = 15;         // values, other questions, typed entries
 
 constexpr int ScreenWidth = 80;
 
-// Enough spaces for the widest field and blanking run.
-constexpr std::string_view Spaces = "                                             ";
+// Enough spaces for the widest field and blanking run: a whole row.
+constexpr std::string_view Spaces =
+    "                                                                                ";
 constexpr int ValueColumn = 16;  // first cell after every 15-character label
 constexpr int PromptRow = 22;
 

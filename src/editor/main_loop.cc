@@ -1,5 +1,7 @@
+// Start-up, the record loop and the exit offer.
 #include "editor/main_loop.h"
 
+#include "console/break_request.h"
 #include "console/console.h"
 #include "editor/failure.h"
 #include "editor/field_editors.h"
@@ -14,18 +16,26 @@ using namespace console;
 
 int RunEditor() {
   OpenConsole();
+  // Ctrl-Break also cuts short a slow load or write-back.
+  SetStopFlag(&console::BreakRequested);
   CheckIo(LoadUserFile());
   CurrentRecord = 1;
   SetBackground(colour::Black);
   ClearScreen();
   Modified = false;
 
-  do {
-    ShowRecord();
-    HandleKey();
-  } while (LastKey != key::Esc);
+  for (;;) {
+    do {
+      ShowRecord();
+      HandleKey();
+    } while (LastKey != key::Esc);
 
-  if (Modified) RewriteUserFile();
+    WriteBackWithheld = false;
+    if (Modified) RewriteUserFile();
+    // Asked to save, the operator kept a file that changed on disk: the
+    // changes stay, and so does the editor.
+    if (!WriteBackWithheld) break;
+  }
   ClearScreen();
   CloseConsole();
   return 0;

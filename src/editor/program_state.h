@@ -9,6 +9,9 @@
 extern int16_t CurrentRecord;  // slot on screen; within 1 to RecordCount while a key is awaited
 extern uint8_t LastKey;        // the last key byte read; a scan code after an extended key
 extern bool Confirmed;         // the last prompt was answered yes, or the last entry was valid
+// The operator asked for a write-back, then chose not to overwrite a file
+// that changed on disk: the exit offer returns to browsing.
+extern bool WriteBackWithheld;
 
 constexpr int EntryCapacity = 12;
 extern ShortString<EntryCapacity> EntryText;  // the line typed into a number editor

@@ -1,14 +1,23 @@
-// Load and write-back of QUIZMAR.USR.
+// Load and write-back of the user file.
 //
-// The write-back never leaves a half-written file: the records go to a new
-// file in the same folder, which is flushed and then renamed over the old one.
-// Two cases keep the old file's identity instead and rewrite it in place: the
-// file has other hard links (they must go on seeing the one file), or the
-// folder does not let us create a file beside it.
+// The load resolves the file once: the folder that holds it stays open for
+// the whole run, and every write-back works there by name (openat, renameat)
+// without following a link, so a link, FIFO or device put under the name
+// later is never written through. Before a write-back writes anything it
+// takes an exclusive lock and compares the file with what was loaded.
+//
+// The write-back never leaves a half-written file. Normally the records go
+// to a new hidden file in the same folder, which is given the old file's
+// owner, group, mode and extended attributes, flushed, and renamed over the
+// old one. Where that identity cannot be kept, or the file has other hard
+// links, or the folder refuses the new file or the rename, the old file is
+// rewritten in place instead, after a flushed recovery copy of its bytes;
+// a failure part-way writes those bytes back.
 #include "userfile/user_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,21 +28,27 @@
 #include <string>
 
 #include "userfile/error_numbers.h"
+#include "userfile/file_identity.h"
+#include "userfile/system_calls.h"
 #include "userfile/user_table.h"
+
+const char* UserFilePath = UserFileName;
 
 namespace {
 
-// Where each check sits, for the run-time error report.
+// Where each check sits, for the run-time error report. Reports and tests
+// name these values: never renumber one; a new check gets a new value.
+// Retired, so never reused: 0001:0030 (a seek before the read) and
+// 0002:0008 (following a link at write-back).
 namespace place {
 constexpr uint16_t LoadSegment = 0x0001;
 constexpr uint16_t WriteSegment = 0x0002;
 constexpr CheckPlace LoadOpen{LoadSegment, 0x0010};
 constexpr CheckPlace LoadSize{LoadSegment, 0x0020};
 constexpr CheckPlace LoadCount{LoadSegment, 0x0028};
-constexpr CheckPlace LoadSeek{LoadSegment, 0x0030};
 constexpr CheckPlace LoadRead{LoadSegment, 0x0040};
 constexpr CheckPlace LoadClose{LoadSegment, 0x0050};
-constexpr CheckPlace WriteResolve{WriteSegment, 0x0008};
+constexpr CheckPlace LoadFolder{LoadSegment, 0x0058};  // new: resolving the file's folder
 constexpr CheckPlace WriteOpen{WriteSegment, 0x0010};
 constexpr CheckPlace WriteCreate{WriteSegment, 0x0018};
 constexpr CheckPlace WriteSeek{WriteSegment, 0x0020};
@@ -44,7 +59,33 @@ constexpr CheckPlace WritePermissions{WriteSegment, 0x003C};
 constexpr CheckPlace WriteClose{WriteSegment, 0x0040};
 constexpr CheckPlace WriteRename{WriteSegment, 0x0048};
 constexpr CheckPlace WriteSyncFolder{WriteSegment, 0x0050};
+constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};       // new: reading the file to compare
+constexpr CheckPlace WriteRecoveryCopy{WriteSegment, 0x0060};  // new: the in-place recovery copy
 }  // namespace place
+
+// One more record than the table holds shows that a file is too long.
+constexpr size_t LoadCapacity = (MaxUsers + 1) * RecordSize;
+
+// The file as the load (or the last write-back) left it.
+struct RememberedFile {
+  int Folder = -1;
+  bool FolderSyncable = false;  // opened for reading, so fsync works on it
+  char FolderPath[PATH_MAX] = "";
+  char Name[NAME_MAX + 1] = "";
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  struct timespec ModTime {};
+  mode_t Mode = 0;
+  uid_t Owner = 0;
+  gid_t Group = 0;
+  uint8_t Bytes[LoadCapacity] = {};
+  size_t ByteCount = 0;
+};
+
+RememberedFile TheFile;
+// What the name holds now, read for the comparison; then the bytes written.
+uint8_t Scratch[LoadCapacity + 1];
 
 IoResult Failure(int errorNumber, CheckPlace where, std::string detail) {
   return IoResult{errorNumber, where, std::move(detail)};
@@ -55,73 +96,241 @@ IoResult HostFailure(int err, FileOperation operation, CheckPlace where, const s
                  what + ": " + std::strerror(err) + ".");
 }
 
-// A missing file in a folder that itself was removed is a missing path.
-bool CurrentFolderIsGone() {
+std::string Named() {
+  return UserFilePath;
+}
+
+// The folder part of the path as given: "." for a bare name.
+std::string FolderAsGiven() {
+  const char* slash = std::strrchr(UserFilePath, '/');
+  if (slash == nullptr) return ".";
+  if (slash == UserFilePath) return "/";
+  return std::string(UserFilePath, slash);
+}
+
+// The folder as a sentence names it.
+std::string FolderInWords() {
+  if (std::strchr(UserFilePath, '/') == nullptr) return "the current folder";
+  return "the folder " + FolderAsGiven();
+}
+
+// A missing file in a folder that is itself gone is a missing path.
+bool FolderIsGone() {
   struct stat folder;
-  return stat(".", &folder) != 0 || folder.st_nlink == 0;
+  return stat(FolderAsGiven().c_str(), &folder) != 0 || folder.st_nlink == 0;
 }
 
-// read() until the whole record is in, or the file ends, or an error.
-ssize_t ReadFully(int fd, uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+LoadResult LoadFailed(IoResult failure) {
+  return {LoadOutcome::Failed, std::move(failure)};
 }
 
-ssize_t WriteFully(int fd, const uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+WriteBackResult WriteFailed(IoResult failure) {
+  return {WriteBackOutcome::Failed, std::move(failure)};
 }
 
-// Closes a descriptor on every way out of a scope unless released first.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Get() const { return fd_; }
-  // Closes now and reports the result; the destructor then does nothing.
-  int Close() {
-    int rc = close(fd_);
-    fd_ = -1;
-    return rc;
-  }
+bool Interrupted(int err) {
+  return err == EINTR && StopRequested();
+}
 
- private:
-  int fd_;
+// Opens the folder that holds the file as the path names it (through any
+// links), and checks that the name there is the file opened.
+IoResult ResolveFolder(const struct stat& opened) {
+  if (TheFile.Folder >= 0) close(TheFile.Folder);
+  TheFile.Folder = -1;
+  char resolved[PATH_MAX];
+  if (realpath(UserFilePath, resolved) == nullptr)
+    return HostFailure(errno, FileOperation::Open, place::LoadFolder,
+                       "could not find the folder that holds " + Named());
+  char* slash = std::strrchr(resolved, '/');
+  if (std::strlen(slash + 1) > NAME_MAX)
+    return HostFailure(ENAMETOOLONG, FileOperation::Open, place::LoadFolder,
+                       "could not find the folder that holds " + Named());
+  std::strcpy(TheFile.Name, slash + 1);
+  if (slash == resolved)
+    slash[1] = '\0';
+  else
+    *slash = '\0';
+  std::strcpy(TheFile.FolderPath, resolved);
+
+  int folder =
+      Retrying([&] { return open(TheFile.FolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  TheFile.FolderSyncable = folder >= 0;
+  if (folder < 0 && errno == EACCES)
+    folder = Retrying([&] { return open(TheFile.FolderPath, O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0)
+    return HostFailure(errno, FileOperation::Open, place::LoadFolder,
+                       std::string("could not open the folder ") + TheFile.FolderPath);
+  TheFile.Folder = folder;
+  struct stat there;
+  if (fstatat(folder, TheFile.Name, &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      there.st_dev != opened.st_dev || there.st_ino != opened.st_ino)
+    return Failure(error_number::AccessDenied, place::LoadFolder,
+                   Named() + " was replaced while it was being opened.");
+  return {};
+}
+
+void Remember(const struct stat& info, const uint8_t* bytes, size_t count) {
+  TheFile.Device = info.st_dev;
+  TheFile.Inode = info.st_ino;
+  TheFile.Size = info.st_size;
+  TheFile.ModTime = info.st_mtim;
+  TheFile.Mode = info.st_mode;
+  TheFile.Owner = info.st_uid;
+  TheFile.Group = info.st_gid;
+  if (bytes != TheFile.Bytes) std::memcpy(TheFile.Bytes, bytes, count);
+  TheFile.ByteCount = count;
+}
+
+}  // namespace
+
+const char* UserFileBaseName() {
+  const char* slash = std::strrchr(UserFilePath, '/');
+  return slash == nullptr ? UserFilePath : slash + 1;
+}
+
+LoadResult LoadUserFile() {
+  const LoadResult Stopped{LoadOutcome::Interrupted, {}};
+  if (StopRequested()) return Stopped;
+  int fd = Retrying([] { return open(UserFilePath, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) {
+    int err = errno;
+    if (Interrupted(err)) return Stopped;
+    if (err == ENOENT && FolderIsGone()) {
+      if (std::strchr(UserFilePath, '/') == nullptr)
+        return LoadFailed(
+            Failure(error_number::PathNotFound, place::LoadOpen,
+                    "the current folder no longer exists, so " + Named() + " cannot be found."));
+      return LoadFailed(Failure(error_number::PathNotFound, place::LoadOpen,
+                                "the folder " + FolderAsGiven() + " does not exist, so " + Named() +
+                                    " cannot be found."));
+    }
+    if (err == ENOENT)
+      return LoadFailed(Failure(
+          error_number::FileNotFound, place::LoadOpen,
+          Named() + " was not found" +
+              (std::strchr(UserFilePath, '/') == nullptr ? " in the current folder." : ".")));
+    return LoadFailed(HostFailure(err, FileOperation::Open, place::LoadOpen,
+                                  "could not open " + Named() + " for reading and writing"));
+  }
+  FileDescriptor file(fd);
+
+  struct stat info;
+  if (fstat(file.Get(), &info) != 0)
+    return LoadFailed(HostFailure(errno, FileOperation::Query, place::LoadSize,
+                                  "could not get the size of " + Named()));
+  if (!S_ISREG(info.st_mode))
+    return LoadFailed(
+        Failure(error_number::AccessDenied, place::LoadOpen, Named() + " is not a regular file."));
+  if (IoResult r = ResolveFolder(info); r.Failed()) return LoadFailed(std::move(r));
+
+  // A writer that locks is let finish; one that holds on too long is not
+  // waited for: a write-back compares before it writes anyway.
+  if (LockWholeFile(file.Get(), LockKind::Shared, LockWaitMs) == LockResult::Interrupted)
+    return Stopped;
+
+  // One read takes the whole file, so the count comes from the bytes
+  // actually read rather than from a size that a writer may have changed.
+  ssize_t n = Retrying([&] { return read(file.Get(), TheFile.Bytes, LoadCapacity); });
+  if (n < 0) {
+    if (Interrupted(errno)) return Stopped;
+    return LoadFailed(HostFailure(errno, FileOperation::Read, place::LoadRead,
+                                  "could not read record 1 of " + Named()));
+  }
+  if (fstat(file.Get(), &info) != 0)
+    return LoadFailed(HostFailure(errno, FileOperation::Query, place::LoadSize,
+                                  "could not get the size of " + Named()));
+  // Loading only the first records would drop the rest at the next write-back.
+  if (static_cast<size_t>(n) >= LoadCapacity) {
+    long long records = static_cast<long long>(info.st_size) / RecordSize;
+    if (records <= MaxUsers) records = MaxUsers + 1;
+    return LoadFailed(Failure(error_number::TooManyRecords, place::LoadCount,
+                              Named() + " holds " + std::to_string(records) +
+                                  " records; this editor takes at most " +
+                                  std::to_string(MaxUsers) + "."));
+  }
+  RecordCount = static_cast<int16_t>(n / RecordSize);
+
+  // One record is taken before the count is looked at, so a file without a
+  // whole record fails here as a short read.
+  int slot = 0;
+  do {
+    ++slot;
+    if (StopRequested()) return Stopped;
+    size_t at = static_cast<size_t>(slot - 1) * RecordSize;
+    if (at + RecordSize > static_cast<size_t>(n))
+      return LoadFailed(Failure(error_number::ShortRead, place::LoadRead,
+                                Named() + " ended inside record " + std::to_string(slot) +
+                                    (slot == 1 ? ": it holds no whole record." : ".")));
+    std::memcpy(RecordBuffer.Bytes.data(), TheFile.Bytes + at, RecordSize);
+    UserSlot& target = UserTable[slot];
+    static_cast<UserFields&>(target) = DecodeRecord(RecordBuffer);
+    target.Loaded = RecordBuffer;
+    target.Deleted = 0;
+  } while (slot < RecordCount);
+
+  if (file.Close() != 0)
+    return LoadFailed(
+        HostFailure(errno, FileOperation::Close, place::LoadClose, "could not close " + Named()));
+  Remember(info, TheFile.Bytes, static_cast<size_t>(n));
+  return {};
+}
+
+namespace {
+
+// A hidden file of our own beside the user file, or in another folder.
+struct HiddenFile {
+  int Folder = -1;
+  char Name[NAME_MAX + 1] = "";
+  char Path[PATH_MAX] = "";  // for sentences
+  FileDescriptor File;
+
+  void Remove() {
+    if (Name[0] != '\0') unlinkat(Folder, Name, 0);
+    Name[0] = '\0';
+  }
 };
 
-// Writes the unmarked slots, in slot order, through RecordBuffer.
-IoResult WriteRecords(int fd, const char* name) {
-  for (int slot = 1; slot <= RecordCount; ++slot) {
-    if (UserTable[slot].Deleted != 0) continue;
-    EncodeRecord(UserTable[slot], RecordBuffer);
-    errno = 0;
-    ssize_t n = WriteFully(fd, RecordBuffer.Bytes.data(), RecordSize);
-    if (n != RecordSize) {
-      int err = errno;
-      std::string what = "could not write record " + std::to_string(slot) + " to " + name;
-      if (n < 0) return HostFailure(err, FileOperation::Write, place::WriteRecord, what);
-      return Failure(error_number::ShortWrite, place::WriteRecord,
-                     what + (err != 0 ? std::string(": ") + std::strerror(err) + "." : "."));
+// Creates "<prefix><name><suffix>XXXXXX" in the folder, exclusively; -1 and
+// errno on failure.
+int CreateHidden(int folder, const char* folderPath, const char* prefix, const char* suffix,
+                 HiddenFile& out) {
+  static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+      unsigned value = static_cast<unsigned>(getpid()) * 2654435761u + attempt * 40503u;
+      for (unsigned char& c : random) c = static_cast<unsigned char>(value >>= 5);
     }
+    char tag[7];
+    for (int i = 0; i < 6; ++i) tag[i] = Letters[random[i] % 62];
+    tag[6] = '\0';
+    // A long name is cut so that the hidden one still fits.
+    int room = NAME_MAX - static_cast<int>(std::strlen(prefix) + std::strlen(suffix) + 6);
+    std::snprintf(out.Name, sizeof out.Name, "%s%.*s%s%s", prefix, room, TheFile.Name, suffix, tag);
+    int fd = Retrying([&] {
+      return openat(folder, out.Name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (fd >= 0) {
+      out.Folder = folder;
+      std::snprintf(out.Path, sizeof out.Path, "%s/%s", folderPath, out.Name);
+      out.File.Reset(fd);
+      return fd;
+    }
+    if (errno != EEXIST) break;
   }
-  return {};
+  out.Name[0] = '\0';
+  return -1;
+}
+
+enum class Step { Done, Refused, Interrupted, Failed };
+
+struct StepResult {
+  Step Outcome = Step::Done;
+  IoResult Failure;
+};
+
+StepResult StepFailed(IoResult failure) {
+  return {Step::Failed, std::move(failure)};
 }
 
 int CountUnmarked() {
@@ -130,207 +339,295 @@ int CountUnmarked() {
   return count;
 }
 
-// Overwrites the file through an open descriptor and cuts it to its new length.
-IoResult RewriteInPlace(int fd, const char* name) {
-  if (lseek(fd, 0, SEEK_SET) < 0)
-    return HostFailure(errno, FileOperation::Write, place::WriteSeek,
-                       std::string("could not rewind ") + name);
-  if (IoResult r = WriteRecords(fd, name); r.Failed()) return r;
-  if (ftruncate(fd, static_cast<off_t>(CountUnmarked()) * RecordSize) != 0)
-    return HostFailure(errno, FileOperation::Write, place::WriteTruncate,
-                       std::string("could not cut ") + name + " to its new length");
-  if (fsync(fd) != 0)
-    return HostFailure(errno, FileOperation::Sync, place::WriteSync,
-                       std::string("could not flush ") + name);
+// Writes the unmarked slots, in slot order, through RecordBuffer, each from
+// its own loaded bytes; the bytes written gather in Scratch.
+StepResult WriteRecords(int fd) {
+  size_t at = 0;
+  for (int slot = 1; slot <= RecordCount; ++slot) {
+    if (UserTable[slot].Deleted != 0) continue;
+    if (StopRequested()) return {Step::Interrupted, {}};
+    RecordBuffer = UserTable[slot].Loaded;
+    EncodeRecord(UserTable[slot], RecordBuffer);
+    errno = 0;
+    ssize_t n = WriteFully(fd, RecordBuffer.Bytes.data(), RecordSize);
+    if (n != RecordSize) {
+      int err = errno;
+      if (Interrupted(err)) return {Step::Interrupted, {}};
+      std::string what = "could not write record " + std::to_string(slot) + " to " + Named();
+      if (n < 0)
+        return StepFailed(HostFailure(err, FileOperation::Write, place::WriteRecord, what));
+      return StepFailed(
+          Failure(error_number::ShortWrite, place::WriteRecord,
+                  what + (err != 0 ? std::string(": ") + std::strerror(err) + "." : ".")));
+    }
+    std::memcpy(Scratch + at, RecordBuffer.Bytes.data(), RecordSize);
+    at += RecordSize;
+  }
   return {};
 }
 
-// Paths of the write-back live in fixed buffers: it allocates nothing on
-// its way to success.
-struct Path {
-  char Text[PATH_MAX];
-};
-
-void FolderOf(const char* path, Path& folder) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder.Text, ".");
-  } else if (slash == path) {
-    std::strcpy(folder.Text, "/");
-  } else {
-    size_t length = static_cast<size_t>(slash - path);
-    std::memcpy(folder.Text, path, length);
-    folder.Text[length] = '\0';
+// Whether the open file holds exactly the bytes remembered.
+StepResult CompareWithLoaded(int fd, bool& same) {
+  size_t done = 0;
+  while (done < sizeof Scratch) {
+    ssize_t n = Retrying(
+        [&] { return pread(fd, Scratch + done, sizeof Scratch - done, static_cast<off_t>(done)); });
+    if (n < 0) {
+      if (Interrupted(errno)) return {Step::Interrupted, {}};
+      return StepFailed(HostFailure(errno, FileOperation::Read, place::WriteCompare,
+                                    "could not read " + Named() + " to compare it"));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
   }
+  same = done == TheFile.ByteCount && std::memcmp(Scratch, TheFile.Bytes, done) == 0;
+  return {};
 }
 
-// Writes a new file beside the target and renames it into place.
-// Returns a failure with ErrorNumber AccessDenied and an empty Detail when the
-// folder refuses a new file, so that the caller can fall back to in place.
-IoResult ReplaceByRename(const char* target, const struct stat* old) {
-  Path folder;
-  FolderOf(target, folder);
-  Path temporary;
-  if (std::snprintf(temporary.Text, sizeof temporary.Text, "%s/.%s.new-XXXXXX", folder.Text,
-                    UserFileName) >= static_cast<int>(sizeof temporary.Text))
-    return HostFailure(ENAMETOOLONG, FileOperation::Open, place::WriteCreate,
-                       std::string("could not name a new file in ") + folder.Text);
-  int fd = mkostemp(temporary.Text, O_CLOEXEC);
+int RenameIntoPlace(const char* from) {
+  int rc;
+  do {
+    rc = renameat(TheFile.Folder, from, TheFile.Folder, TheFile.Name);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+// Writes a new file beside the old one and renames it into place. Refused
+// when the folder takes no new file, the rename is not allowed, or the new
+// file cannot be given the old one's identity: then nothing has changed.
+StepResult ReplaceByRename(int oldFd, const struct stat* old, struct stat& written) {
+  HiddenFile fresh;
+  int fd = CreateHidden(TheFile.Folder, TheFile.FolderPath, ".", ".new-", fresh);
   if (fd < 0) {
-    if (errno == EACCES || errno == EPERM) return Failure(error_number::AccessDenied, {}, "");
-    if (errno == ENOENT)
-      return Failure(error_number::PathNotFound, place::WriteCreate,
-                     std::string("the folder ") + folder.Text + " no longer exists.");
-    return HostFailure(errno, FileOperation::Open, place::WriteCreate,
-                       std::string("could not create a new file in ") + folder.Text);
+    int err = errno;
+    if (Interrupted(err)) return {Step::Interrupted, {}};
+    if (err == EACCES || err == EPERM) return {Step::Refused, {}};
+    if (err == ENOENT)
+      return StepFailed(Failure(error_number::PathNotFound, place::WriteCreate,
+                                "the folder " + FolderAsGiven() + " no longer exists."));
+    return StepFailed(HostFailure(err, FileOperation::Open, place::WriteCreate,
+                                  "could not create a new file in " + FolderAsGiven()));
   }
-  FileDescriptor file(fd);
-  auto fail = [&](IoResult r) {
-    unlink(temporary.Text);
+  auto discard = [&](StepResult r) {
+    fresh.Remove();
     return r;
   };
 
-  if (IoResult r = WriteRecords(file.Get(), UserFileName); r.Failed()) return fail(std::move(r));
-  mode_t mode = 0666;
+  if (StepResult r = WriteRecords(fd); r.Outcome != Step::Done) return discard(std::move(r));
   if (old != nullptr) {
-    mode = old->st_mode & 07777;
-    // Keeping the owner is best effort: only a privileged process may give a
-    // file away.
-    [[maybe_unused]] int ignored = fchown(file.Get(), old->st_uid, old->st_gid);
+    if (!CopyIdentity(oldFd, *old, fd)) return discard({Step::Refused, {}});
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
+    // Nothing regular stands under the name now: the new file takes the
+    // loaded one's owner (where allowed) and mode.
+    Retrying([&] { return fchown(fd, TheFile.Owner, TheFile.Group); });
+    if (Retrying([&] { return fchmod(fd, TheFile.Mode & 07777); }) != 0)
+      return discard(
+          StepFailed(HostFailure(errno, FileOperation::Write, place::WritePermissions,
+                                 "could not set the permissions of the new " + Named())));
   }
-  if (fchmod(file.Get(), mode) != 0)
-    return fail(
-        HostFailure(errno, FileOperation::Write, place::WritePermissions,
-                    "could not set the permissions of the new " + std::string(UserFileName)));
-  if (fsync(file.Get()) != 0)
-    return fail(HostFailure(errno, FileOperation::Sync, place::WriteSync,
-                            "could not flush the new " + std::string(UserFileName)));
-  if (file.Close() != 0)
-    return fail(HostFailure(errno, FileOperation::Close, place::WriteClose,
-                            "could not close the new " + std::string(UserFileName)));
-  if (rename(temporary.Text, target) != 0)
-    return fail(HostFailure(errno, FileOperation::Rename, place::WriteRename,
-                            "could not put the new " + std::string(UserFileName) + " in place"));
+  if (Retrying([&] { return fsync(fd); }) != 0) {
+    if (Interrupted(errno)) return discard({Step::Interrupted, {}});
+    return discard(StepFailed(HostFailure(errno, FileOperation::Sync, place::WriteSync,
+                                          "could not flush the new " + Named())));
+  }
+  if (StopRequested()) return discard({Step::Interrupted, {}});
+  if (fstat(fd, &written) != 0)
+    return discard(StepFailed(HostFailure(errno, FileOperation::Query, place::WriteClose,
+                                          "could not query the new " + Named())));
+  if (fresh.File.Close() != 0)
+    return discard(StepFailed(HostFailure(errno, FileOperation::Close, place::WriteClose,
+                                          "could not close the new " + Named())));
 
-  // The rename is only durable once the folder itself is flushed.
-  int folderFd = open(folder.Text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    FileDescriptor folderFile(folderFd);
-    if (fsync(folderFd) != 0 && errno != EINVAL)
-      return HostFailure(errno, FileOperation::Sync, place::WriteSyncFolder,
-                         std::string("could not flush the folder ") + folder.Text);
+  BeginCommit();
+  if (RenameIntoPlace(fresh.Name) != 0) {
+    int err = errno;
+    EndCommit();
+    // A sticky folder lets us create a file but not replace another's.
+    if ((err == EACCES || err == EPERM) && old != nullptr) return discard({Step::Refused, {}});
+    return discard(StepFailed(HostFailure(err, FileOperation::Rename, place::WriteRename,
+                                          "could not put the new " + Named() + " in place")));
   }
+  fresh.Name[0] = '\0';
+  // The rename is only durable once the folder itself is flushed.
+  if (TheFile.FolderSyncable) {
+    int rc;
+    do {
+      rc = fsync(TheFile.Folder);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EINVAL) {
+      int err = errno;
+      EndCommit();
+      return StepFailed(HostFailure(err, FileOperation::Sync, place::WriteSyncFolder,
+                                    "could not flush the folder " + FolderAsGiven()));
+    }
+  }
+  EndCommit();
+  return {};
+}
+
+// The recovery copy goes beside the file when the folder takes new files,
+// else into the user's runtime folder or the temporary folder.
+int CreateRecoveryCopy(HiddenFile& copy, FileDescriptor& otherFolder) {
+  int fd = CreateHidden(TheFile.Folder, TheFile.FolderPath, ".", ".recovery-", copy);
+  if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
+  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+    const char* where = std::getenv(variable);
+    if (where == nullptr || where[0] != '/') continue;
+    otherFolder.Reset(Retrying([&] { return open(where, O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    if (otherFolder.Open() &&
+        (fd = CreateHidden(otherFolder.Get(), where, "usredit-", ".recovery-", copy)) >= 0)
+      return fd;
+  }
+  otherFolder.Reset(Retrying([] { return open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+  if (!otherFolder.Open()) return -1;
+  return CreateHidden(otherFolder.Get(), "/tmp", "usredit-", ".recovery-", copy);
+}
+
+// Copies every byte from one file to the other, from the start, and cuts
+// the target to that length. -1 and errno on failure.
+int CopyFile(int from, int to) {
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = Retrying([&] { return pread(from, Scratch, sizeof Scratch, at); });
+    if (n < 0) return -1;
+    if (n == 0) break;
+    if (Retrying([&] { return lseek(to, at, SEEK_SET); }) < 0) return -1;
+    errno = ENOSPC;  // what a write that stores fewer bytes without an error means
+    if (WriteFully(to, Scratch, static_cast<size_t>(n)) != n) return -1;
+    at += n;
+  }
+  if (Retrying([&] { return ftruncate(to, at); }) != 0) return -1;
+  return 0;
+}
+
+// Overwrites the old file through its descriptor and cuts it to length,
+// after a flushed recovery copy; a failure part-way puts the old bytes back.
+StepResult RewriteInPlace(int fd, struct stat& written) {
+  HiddenFile copy;
+  FileDescriptor otherFolder;
+  if (CreateRecoveryCopy(copy, otherFolder) < 0) {
+    if (Interrupted(errno)) return {Step::Interrupted, {}};
+    return StepFailed(HostFailure(errno, FileOperation::Open, place::WriteRecoveryCopy,
+                                  "could not make a recovery copy of " + Named()));
+  }
+  if (CopyFile(fd, copy.File.Get()) != 0 || Retrying([&] { return fsync(copy.File.Get()); }) != 0) {
+    int err = errno;
+    copy.Remove();
+    if (Interrupted(err)) return {Step::Interrupted, {}};
+    return StepFailed(HostFailure(err, FileOperation::Write, place::WriteRecoveryCopy,
+                                  "could not make a recovery copy of " + Named()));
+  }
+  if (StopRequested()) {
+    copy.Remove();
+    return {Step::Interrupted, {}};
+  }
+
+  BeginCommit();
+  auto restore = [&](IoResult failure) {
+    if (CopyFile(copy.File.Get(), fd) == 0 && fsync(fd) == 0) {
+      copy.Remove();
+      failure.Detail += " " + Named() + " was put back as it was.";
+    } else {
+      failure.Detail += std::string(" The old records are kept in ") + copy.Path + ".";
+    }
+    EndCommit();
+    return StepFailed(std::move(failure));
+  };
+  if (Retrying([&] { return lseek(fd, 0, SEEK_SET); }) < 0) {
+    int err = errno;
+    copy.Remove();
+    EndCommit();
+    return StepFailed(
+        HostFailure(err, FileOperation::Write, place::WriteSeek, "could not rewind " + Named()));
+  }
+  if (StepResult r = WriteRecords(fd); r.Outcome != Step::Done)
+    return restore(std::move(r.Failure));
+  if (Retrying([&] { return ftruncate(fd, static_cast<off_t>(CountUnmarked()) * RecordSize); }) !=
+      0)
+    return restore(HostFailure(errno, FileOperation::Write, place::WriteTruncate,
+                               "could not cut " + Named() + " to its new length"));
+  if (Retrying([&] { return fsync(fd); }) != 0)
+    return restore(
+        HostFailure(errno, FileOperation::Sync, place::WriteSync, "could not flush " + Named()));
+  if (fstat(fd, &written) != 0) written.st_size = static_cast<off_t>(CountUnmarked()) * RecordSize;
+  copy.Remove();
+  EndCommit();
   return {};
 }
 
 }  // namespace
 
-IoResult LoadUserFile() {
-  int fd = open(UserFileName, O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ENOENT && CurrentFolderIsGone())
-      return Failure(error_number::PathNotFound, place::LoadOpen,
-                     "the current folder no longer exists, so " + std::string(UserFileName) +
-                         " cannot be found.");
-    if (err == ENOENT)
-      return Failure(error_number::FileNotFound, place::LoadOpen,
-                     std::string(UserFileName) + " was not found in the current folder.");
-    return HostFailure(err, FileOperation::Open, place::LoadOpen,
-                       "could not open " + std::string(UserFileName) + " for reading and writing");
-  }
-  FileDescriptor file(fd);
+WriteBackResult WriteUserTable(WriteBackMode mode) {
+  const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
+  const WriteBackResult Changed{WriteBackOutcome::ChangedOnDisk, {}};
+  if (StopRequested()) return Stopped;
+  struct stat folderInfo;
+  if (TheFile.Folder < 0 || fstat(TheFile.Folder, &folderInfo) != 0 || folderInfo.st_nlink == 0)
+    return WriteFailed(Failure(error_number::PathNotFound, place::WriteCreate,
+                               "the folder " + FolderAsGiven() + " no longer exists."));
 
-  struct stat info;
-  if (fstat(file.Get(), &info) != 0)
-    return HostFailure(errno, FileOperation::Query, place::LoadSize,
-                       "could not get the size of " + std::string(UserFileName));
-  if (!S_ISREG(info.st_mode))
-    return Failure(error_number::AccessDenied, place::LoadOpen,
-                   std::string(UserFileName) + " is not a regular file.");
-
-  long long records = static_cast<long long>(info.st_size) / RecordSize;
-  // Loading only the first records would drop the rest at the next write-back.
-  if (records > MaxUsers)
-    return Failure(error_number::TooManyRecords, place::LoadCount,
-                   std::string(UserFileName) + " holds " + std::to_string(records) +
-                       " records; this editor takes at most " + std::to_string(MaxUsers) + ".");
-  RecordCount = static_cast<int16_t>(records);
-
-  if (lseek(file.Get(), 0, SEEK_SET) < 0)
-    return HostFailure(errno, FileOperation::Query, place::LoadSeek,
-                       "could not rewind " + std::string(UserFileName));
-
-  // One record is read before the count is looked at, so an empty file
-  // fails here as a short read.
-  int slot = 0;
-  do {
-    ++slot;
-    ssize_t n = ReadFully(file.Get(), RecordBuffer.Bytes.data(), RecordSize);
-    if (n < 0)
-      return HostFailure(
-          errno, FileOperation::Read, place::LoadRead,
-          "could not read record " + std::to_string(slot) + " of " + std::string(UserFileName));
-    if (n != RecordSize)
-      return Failure(error_number::ShortRead, place::LoadRead,
-                     std::string(UserFileName) + " ended inside record " + std::to_string(slot) +
-                         (slot == 1 ? ": it holds no whole record." : "."));
-    static_cast<UserFields&>(UserTable[slot]) = DecodeRecord(RecordBuffer);
-    UserTable[slot].Deleted = 0;
-  } while (slot < RecordCount);
-
-  if (file.Close() != 0)
-    return HostFailure(errno, FileOperation::Close, place::LoadClose,
-                       "could not close " + std::string(UserFileName));
-  return {};
-}
-
-IoResult WriteUserTable() {
-  // Through a symbolic link the file it points to is replaced; the link stays.
-  Path target;
-  std::strcpy(target.Text, UserFileName);
-  struct stat linkInfo;
-  if (lstat(UserFileName, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) &&
-      realpath(UserFileName, target.Text) == nullptr)
-    return HostFailure(errno, FileOperation::Open, place::WriteResolve,
-                       "could not follow the link " + std::string(UserFileName));
-
-  // Opening the old file for writing first keeps the rule that a file that
-  // may not be written is refused, whatever the folder allows.
-  struct stat old;
-  bool exists = false;
-  FileDescriptor oldFile(open(target.Text, O_WRONLY | O_CLOEXEC));
-  if (oldFile.Get() >= 0) {
-    if (fstat(oldFile.Get(), &old) != 0)
-      return HostFailure(errno, FileOperation::Query, place::WriteOpen,
-                         "could not query " + std::string(UserFileName));
-    exists = true;
-  } else if (errno != ENOENT) {
-    return HostFailure(errno, FileOperation::Open, place::WriteOpen,
-                       "could not open " + std::string(UserFileName) + " for writing");
-  }
-
-  IoResult result;
-  if (exists && old.st_nlink > 1) {
-    result = RewriteInPlace(oldFile.Get(), UserFileName);
-  } else {
-    result = ReplaceByRename(target.Text, exists ? &old : nullptr);
-    if (result.ErrorNumber == error_number::AccessDenied && result.Detail.empty()) {
-      if (!exists)
-        return Failure(
-            error_number::AccessDenied, place::WriteCreate,
-            "the current folder does not allow creating " + std::string(UserFileName) + ".");
-      result = RewriteInPlace(oldFile.Get(), UserFileName);
+  // Only a regular file under the name is opened; a link, FIFO or device
+  // that appeared there is a changed file, and is never opened or followed.
+  struct stat now;
+  FileDescriptor old;
+  if (fstatat(TheFile.Folder, TheFile.Name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(now.st_mode)) {
+    old.Reset(Retrying([&] {
+      return openat(TheFile.Folder, TheFile.Name,
+                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
+    if (!old.Open()) {
+      int err = errno;
+      if (Interrupted(err)) return Stopped;
+      if (err != ENOENT && err != ELOOP)
+        return WriteFailed(HostFailure(err, FileOperation::Open, place::WriteOpen,
+                                       "could not open " + Named() + " for writing"));
+    } else if (fstat(old.Get(), &now) != 0 || !S_ISREG(now.st_mode)) {
+      old.Reset(-1);
     }
   }
-  if (result.Failed()) return result;
-  if (oldFile.Get() >= 0 && oldFile.Close() != 0)
-    return HostFailure(errno, FileOperation::Close, place::WriteClose,
-                       "could not close " + std::string(UserFileName));
+
+  if (old.Open()) {
+    switch (LockWholeFile(old.Get(), LockKind::Exclusive,
+                          mode == WriteBackMode::WaitForLock ? LockWaitMs : 0)) {
+      case LockResult::Interrupted:
+        return Stopped;
+      case LockResult::HeldElsewhere:
+        if (mode != WriteBackMode::OverwriteAnyway) return {WriteBackOutcome::Locked, {}};
+        break;
+      case LockResult::Taken:
+      case LockResult::Unsupported:
+        break;
+    }
+  }
+  if (mode != WriteBackMode::OverwriteAnyway) {
+    if (!old.Open() || now.st_dev != TheFile.Device || now.st_ino != TheFile.Inode) return Changed;
+    bool same = false;
+    StepResult r = CompareWithLoaded(old.Get(), same);
+    if (r.Outcome == Step::Interrupted) return Stopped;
+    if (r.Outcome == Step::Failed) return WriteFailed(std::move(r.Failure));
+    if (!same) return Changed;
+  }
+  if (StopRequested()) return Stopped;
+
+  // Other hard links must go on seeing the one file.
+  struct stat written;
+  StepResult r{Step::Refused, {}};
+  if (!old.Open() || now.st_nlink <= 1)
+    r = ReplaceByRename(old.Get(), old.Open() ? &now : nullptr, written);
+  if (r.Outcome == Step::Refused) {
+    if (!old.Open())
+      return WriteFailed(Failure(error_number::AccessDenied, place::WriteCreate,
+                                 FolderInWords() + " does not allow creating " + Named() + "."));
+    r = RewriteInPlace(old.Get(), written);
+  }
+  if (r.Outcome == Step::Interrupted) return Stopped;
+  if (r.Outcome == Step::Failed) return WriteFailed(std::move(r.Failure));
+
+  if (old.Open() && old.Close() != 0)
+    return WriteFailed(
+        HostFailure(errno, FileOperation::Close, place::WriteClose, "could not close " + Named()));
+  Remember(written, Scratch, static_cast<size_t>(CountUnmarked()) * RecordSize);
   Modified = false;
   return {};
 }

@@ -13,6 +13,9 @@ constexpr int MaxUsers = 500;
 
 struct UserSlot : UserFields {
   uint8_t Deleted = 0;  // 1: left out of the next write-back
+  // The record's bytes as loaded. A write-back starts each record from
+  // these, so the cells behind a short text keep this record's own bytes.
+  UserRecord Loaded;
 };
 
 class UserTableType {

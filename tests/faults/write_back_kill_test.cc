@@ -64,7 +64,8 @@ TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
   std::vector<std::string> faults;
   for (int k : {1, 2, 3, 50, 100, 150, 200, 250, 300, 333, 334, 335})
     faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
-  for (const char* call : {"fchown", "fchmod", "rename"})
+  // The rename works in the folder opened at load: renameat.
+  for (const char* call : {"fchown", "fchmod", "renameat"})
     faults.push_back(std::string("inject=") + call + ":signal=KILL:when=1");
   faults.push_back("inject=fsync:signal=KILL:when=1");  // the new file
   faults.push_back("inject=fsync:signal=KILL:when=2");  // the folder, after the rename

@@ -5,7 +5,7 @@
 #include "userfile/user_table.h"
 
 int main() {
-  if (IoResult r = LoadUserFile(); r.Failed()) return r.ErrorNumber;
+  if (LoadResult r = LoadUserFile(); r.Failure.Failed()) return r.Failure.ErrorNumber;
   for (int slot = 3; slot <= RecordCount; slot += 3) UserTable[slot].Deleted = 1;
-  return WriteUserTable().ErrorNumber;
+  return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
 }

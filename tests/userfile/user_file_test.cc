@@ -38,12 +38,13 @@ class UserFileTest : public ::testing::Test {
     Modified = true;
   }
   void Load() {
-    IoResult r = LoadUserFile();
-    ASSERT_FALSE(r.Failed()) << r.ErrorNumber << " " << r.Detail;
+    LoadResult r = LoadUserFile();
+    ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.ErrorNumber << " " << r.Failure.Detail;
   }
-  void Write() {
-    IoResult r = WriteUserTable();
-    ASSERT_FALSE(r.Failed()) << r.ErrorNumber << " " << r.Detail;
+  void Write(WriteBackMode mode = WriteBackMode::CompareFirst) {
+    WriteBackResult r = WriteUserTable(mode);
+    ASSERT_EQ(r.Outcome, WriteBackOutcome::Written)
+        << r.Failure.ErrorNumber << " " << r.Failure.Detail;
   }
   // Names of files in the folder other than QUIZMAR.USR.
   std::vector<std::string> StrayFiles() const {
@@ -114,21 +115,18 @@ TEST_F(UserFileTest, TrailingBytesAreDroppedByAWriteBack) {
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
 }
 
-TEST_F(UserFileTest, CellsBehindAShortTextHoldWhatTheBufferHeldBefore) {
-  // Record 1 has short texts; record 2 fills every cell with 'Z'.
+TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
+  // Record 1 has short texts over '.' cells; record 2 fills every cell with
+  // 'Z'. Nothing of record 2 may reach record 1, in either order of writing.
   TestRecord shortOne{"AL", 1, 2, 3, "1/1", 4, -1, -1, '.'};
   TestRecord full{std::string(25, 'Z'), 5, 6, 7, "ZZZZZZZZ", 8};
-  WriteBytes(UserFileName, FileBytes({shortOne, full}));
+  WriteBytes(UserFileName, FileBytes({full, shortOne, full}));
   Load();
   Write();
-  auto written = ReadBytes(UserFileName);
-  ASSERT_EQ(written.size(), 90u);
-  // The first record written starts from the last record read.
-  EXPECT_EQ(written[0], 2);
-  EXPECT_EQ(std::string(written.begin() + 1, written.begin() + 26), "AL" + std::string(23, 'Z'));
-  EXPECT_EQ(written[32], 3);
-  EXPECT_EQ(std::string(written.begin() + 33, written.begin() + 41), "1/1ZZZZZ");
-  EXPECT_EQ(std::vector<unsigned char>(written.begin() + 45, written.end()), RecordBytes(full));
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes({full, shortOne, full}));
+  UserTable[1].Deleted = 1;
+  Write();
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes({shortOne, full}));
 }
 
 TEST_F(UserFileTest, OverlongNameLengthIsWrittenBackAs25) {
@@ -145,7 +143,7 @@ TEST_F(UserFileTest, EveryRecordMarkedLeavesAnEmptyFileThatNextLoadRefuses) {
   UserTable[1].Deleted = UserTable[2].Deleted = 1;
   Write();
   EXPECT_EQ(fs::file_size(UserFileName), 0u);
-  EXPECT_EQ(LoadUserFile().ErrorNumber, error_number::ShortRead);
+  EXPECT_EQ(LoadUserFile().Failure.ErrorNumber, error_number::ShortRead);
 }
 
 TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
@@ -170,7 +168,7 @@ TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
     SCOPED_TRACE(c.what);
     fs::remove_all(UserFileName);
     c.prepare();
-    IoResult r = LoadUserFile();
+    IoResult r = LoadUserFile().Failure;
     EXPECT_EQ(r.ErrorNumber, c.errorNumber);
     EXPECT_NE(r.Detail.find(c.detailPart), std::string::npos) << r.Detail;
   }
@@ -179,7 +177,7 @@ TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
 TEST_F(UserFileTest, MoreThan500RecordsAreRefusedAndTheFileIsUntouched) {
   auto bytes = FileBytes(Players(501));
   WriteBytes(UserFileName, bytes);
-  IoResult r = LoadUserFile();
+  IoResult r = LoadUserFile().Failure;
   EXPECT_EQ(r.ErrorNumber, error_number::TooManyRecords);
   EXPECT_NE(r.Detail.find("holds 501 records; this editor takes at most 500"), std::string::npos);
   EXPECT_EQ(ReadBytes(UserFileName), bytes);
@@ -194,7 +192,7 @@ TEST_F(UserFileTest, ARemovedCurrentFolderIsAMissingPath) {
   fs::create_directory("gone");
   fs::current_path("gone");
   fs::remove(folder.Path() / "gone");
-  EXPECT_EQ(LoadUserFile().ErrorNumber, error_number::PathNotFound);
+  EXPECT_EQ(LoadUserFile().Failure.ErrorNumber, error_number::PathNotFound);
   fs::current_path(folder.Path());
 }
 
@@ -204,7 +202,7 @@ TEST_F(UserFileTest, AFolderRemovedBeforeTheWriteBackIsAMissingPath) {
   WriteBytes(UserFileName, FileBytes(Players(2)));
   Load();
   fs::remove_all(folder.Path() / "gone");
-  IoResult r = WriteUserTable();
+  IoResult r = WriteUserTable(WriteBackMode::CompareFirst).Failure;
   EXPECT_EQ(r.ErrorNumber, error_number::PathNotFound);
   EXPECT_NE(r.Detail.find("no longer exists"), std::string::npos) << r.Detail;
   fs::current_path(folder.Path());
@@ -219,7 +217,7 @@ TEST_F(UserFileTest, NoFreeFileHandleIsError4) {
     while (dup(0) >= 0) {
     }
     if (errno != EMFILE) return 98;
-    return LoadUserFile().ErrorNumber;
+    return LoadUserFile().Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::TooManyOpenFiles);
 }
@@ -229,7 +227,7 @@ TEST_F(UserFileTest, AFileThatMayNotBeWrittenIsRefusedAtLoad) {
   chmod(UserFileName, 0444);
   int status = RunInChild([] {
     if (geteuid() == 0 && !DropToNobody()) return 99;
-    return LoadUserFile().ErrorNumber;
+    return LoadUserFile().Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::AccessDenied);
 }
@@ -243,7 +241,7 @@ TEST_F(UserFileTest, AFullDiskStopsTheWriteBackAndKeepsTheOldFile) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {45 * 5 + 10, 45 * 5 + 10};
     setrlimit(RLIMIT_FSIZE, &limit);
-    return WriteUserTable().ErrorNumber;
+    return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::ShortWrite);
   EXPECT_EQ(ReadBytes(UserFileName), original);
@@ -293,7 +291,7 @@ TEST_F(UserFileTest, AFolderThatRefusesNewFilesGetsAnInPlaceRewrite) {
     if (geteuid() == 0 && chown(UserFileName, NobodyUid, NobodyGid) != 0) return 98;
     chmod(folder.Path().c_str(), 0555);
     if (geteuid() == 0 && !DropToNobody()) return 99;
-    return WriteUserTable().ErrorNumber;
+    return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
   });
   chmod(folder.Path().c_str(), 0700);
   EXPECT_EQ(status, 0);
@@ -310,7 +308,7 @@ TEST_F(UserFileTest, AReadOnlyFileIsRefusedAtWriteBack) {
   chmod(UserFileName, 0444);
   int status = RunInChild([] {
     if (geteuid() == 0 && !DropToNobody()) return 99;
-    return WriteUserTable().ErrorNumber;
+    return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::AccessDenied);
   EXPECT_EQ(ReadBytes(UserFileName), before);
@@ -320,7 +318,10 @@ TEST_F(UserFileTest, AMissingFileIsCreatedByTheWriteBack) {
   WriteBytes(UserFileName, FileBytes(Players(2)));
   Load();
   fs::remove(UserFileName);
-  Write();
+  // A file that vanished is a change on disk: only asked again, it is made.
+  EXPECT_EQ(WriteUserTable(WriteBackMode::CompareFirst).Outcome, WriteBackOutcome::ChangedOnDisk);
+  EXPECT_FALSE(fs::exists(UserFileName));
+  Write(WriteBackMode::OverwriteAnyway);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
 }
 

@@ -1,0 +1,69 @@
+// The host calls of the file layer, each retried when a signal interrupts
+// it, and the stop flag that the program hands in so that a long load or
+// write-back can end early. Nothing here knows the terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+
+// The flag, set from a signal handler, that asks the load and the write-back
+// to stop at their next record or interrupted call. Null: never stop.
+void SetStopFlag(const volatile std::sig_atomic_t* flag);
+// True once the flag is set, unless a commit is under way.
+bool StopRequested();
+
+// Between these two calls the write-back has begun to replace the file and
+// must finish: the stop flag is not looked at, and interrupted calls are
+// always retried.
+void BeginCommit();
+void EndCommit();
+
+// Runs a host call again as long as a signal interrupts it, unless the
+// program asked to stop: then the call's EINTR is handed back.
+template <typename Call>
+auto Retrying(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR || StopRequested()) return result;
+  }
+}
+
+// read() and write() until the whole block is moved, the file ends, or an
+// error. The count moved so far, or -1 if nothing could be moved.
+ssize_t ReadFully(int fd, uint8_t* data, size_t size);
+ssize_t WriteFully(int fd, const uint8_t* data, size_t size);
+
+// Closes a descriptor on every way out of a scope unless closed first.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor();
+  int Get() const { return fd_; }
+  bool Open() const { return fd_ >= 0; }
+  void Reset(int fd);
+  // Closes now and reports the result as close() does; an interrupted close
+  // has still closed the descriptor and counts as done.
+  int Close();
+
+ private:
+  int fd_;
+};
+
+// Whole-file advisory locks: open file description locks where the kernel
+// has them, process locks otherwise.
+enum class LockResult {
+  Taken,
+  HeldElsewhere,  // another program holds a lock that conflicts
+  Unsupported,    // the file system keeps no locks: go on without
+  Interrupted,    // the program asked to stop while waiting
+};
+enum class LockKind { Shared, Exclusive };
+// Tries once; with waitMs above 0, tries again every few milliseconds until
+// the time is up.
+LockResult LockWholeFile(int fd, LockKind kind, int waitMs);
