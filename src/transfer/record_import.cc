@@ -164,7 +164,8 @@ void ImportJson(std::string_view text, int maxRecords, ImportOutcome& outcome) {
   Json document;
   try {
     document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax fault, or a number too large for any type, such as 1e500.
     // The library's own sentence, without its "[json.exception...] " tag.
     std::string what = e.what();
     size_t tag = what.find("] ");

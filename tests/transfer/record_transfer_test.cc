@@ -157,6 +157,14 @@ TEST(RecordImport, NamesEveryBadJsonRecordByIndexAndReason) {
   }
 }
 
+TEST(RecordImport, AJsonNumberBeyondEveryTypeIsAFaultNotACrash) {
+  auto outcome = transfer::ImportRecords(
+      R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":1e500,"TimesPlayed":3,"NextQuestion":4}])",
+      TransferFormat::Json, 500);
+  EXPECT_EQ(outcome.Faults,
+            std::vector<std::string>{"it is not valid JSON: number overflow parsing '1e500'."});
+}
+
 TEST(RecordImport, BrokenJsonSaysWhere) {
   auto outcome =
       transfer::ImportRecords("[\n" + std::string(GoodObject) + ",\n", TransferFormat::Json, 500);
