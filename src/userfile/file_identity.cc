@@ -64,7 +64,7 @@ bool CopyIdentity(int oldFd, const struct stat& old, int newFd) {
   if (Retrying([&] { return fchmod(newFd, old.st_mode & 07777); }) != 0) return false;
   if (!CopyAttributes(oldFd, newFd)) return false;
   struct stat now;
-  if (fstat(newFd, &now) != 0) return false;
+  if (Retrying([&] { return fstat(newFd, &now); }) != 0) return false;
   // The kernel drops the set-group-ID bit for a group the caller is not in.
   return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
          (now.st_mode & 07777) == (old.st_mode & 07777);

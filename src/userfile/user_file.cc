@@ -123,11 +123,15 @@ bool FolderIsGone() {
   return stat(FolderAsGiven().c_str(), &folder) != 0 || folder.st_nlink == 0;
 }
 
+// A call that fails while a stop is pending (most often with EINTR) counts
+// as the stop: the program is ending anyway, and nothing was committed.
 LoadResult LoadFailed(IoResult failure) {
+  if (StopRequested()) return {LoadOutcome::Interrupted, {}};
   return {LoadOutcome::Failed, std::move(failure)};
 }
 
 WriteBackResult WriteFailed(IoResult failure) {
+  if (StopRequested()) return {WriteBackOutcome::Interrupted, {}};
   return {WriteBackOutcome::Failed, std::move(failure)};
 }
 
@@ -165,7 +169,7 @@ IoResult ResolveFolder(const struct stat& opened) {
                        std::string("could not open the folder ") + TheFile.FolderPath);
   TheFile.Folder = folder;
   struct stat there;
-  if (fstatat(folder, TheFile.Name, &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (Retrying([&] { return fstatat(folder, TheFile.Name, &there, AT_SYMLINK_NOFOLLOW); }) != 0 ||
       there.st_dev != opened.st_dev || there.st_ino != opened.st_ino)
     return Failure(error_number::AccessDenied, place::LoadFolder,
                    Named() + " was replaced while it was being opened.");
@@ -221,7 +225,7 @@ LoadResult LoadUserFile(LoadAccess access) {
   FileDescriptor file(fd);
 
   struct stat info;
-  if (fstat(file.Get(), &info) != 0)
+  if (Retrying([&] { return fstat(file.Get(), &info); }) != 0)
     return LoadFailed(HostFailure(errno, FileOperation::Query, place::LoadSize,
                                   "could not get the size of " + Named()));
   if (!S_ISREG(info.st_mode))
@@ -242,7 +246,7 @@ LoadResult LoadUserFile(LoadAccess access) {
     return LoadFailed(HostFailure(errno, FileOperation::Read, place::LoadRead,
                                   "could not read record 1 of " + Named()));
   }
-  if (fstat(file.Get(), &info) != 0)
+  if (Retrying([&] { return fstat(file.Get(), &info); }) != 0)
     return LoadFailed(HostFailure(errno, FileOperation::Query, place::LoadSize,
                                   "could not get the size of " + Named()));
   // Loading only the first records would drop the rest at the next write-back.
@@ -291,7 +295,7 @@ struct HiddenFile {
   FileDescriptor File;
 
   void Remove() {
-    if (Name[0] != '\0') unlinkat(Folder, Name, 0);
+    if (Name[0] != '\0') Retrying([&] { return unlinkat(Folder, Name, 0); });
     Name[0] = '\0';
   }
 };
@@ -437,7 +441,7 @@ StepResult ReplaceByRename(int oldFd, const struct stat* old, struct stat& writt
                                           "could not flush the new " + Named())));
   }
   if (StopRequested()) return discard({Step::Interrupted, {}});
-  if (fstat(fd, &written) != 0)
+  if (Retrying([&] { return fstat(fd, &written); }) != 0)
     return discard(StepFailed(HostFailure(errno, FileOperation::Query, place::WriteClose,
                                           "could not query the new " + Named())));
   if (fresh.File.Close() != 0)
@@ -555,7 +559,8 @@ StepResult RewriteInPlace(int fd, struct stat& written) {
   if (Retrying([&] { return fsync(fd); }) != 0)
     return restore(
         HostFailure(errno, FileOperation::Sync, place::WriteSync, "could not flush " + Named()));
-  if (fstat(fd, &written) != 0) written.st_size = static_cast<off_t>(CountUnmarked()) * RecordSize;
+  if (Retrying([&] { return fstat(fd, &written); }) != 0)
+    written.st_size = static_cast<off_t>(CountUnmarked()) * RecordSize;
   copy.Remove();
   EndCommit();
   return {};
@@ -622,7 +627,8 @@ WriteBackResult WriteUserTable(WriteBackMode mode) {
   const WriteBackResult Changed{WriteBackOutcome::ChangedOnDisk, {}};
   if (StopRequested()) return Stopped;
   struct stat folderInfo;
-  if (TheFile.Folder < 0 || fstat(TheFile.Folder, &folderInfo) != 0 || folderInfo.st_nlink == 0)
+  if (TheFile.Folder < 0 || Retrying([&] { return fstat(TheFile.Folder, &folderInfo); }) != 0 ||
+      folderInfo.st_nlink == 0)
     return WriteFailed(Failure(error_number::PathNotFound, place::WriteCreate,
                                "the folder " + FolderAsGiven() + " no longer exists."));
 
@@ -630,7 +636,8 @@ WriteBackResult WriteUserTable(WriteBackMode mode) {
   // that appeared there is a changed file, and is never opened or followed.
   struct stat now;
   FileDescriptor old;
-  if (fstatat(TheFile.Folder, TheFile.Name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (Retrying([&] { return fstatat(TheFile.Folder, TheFile.Name, &now, AT_SYMLINK_NOFOLLOW); }) ==
+          0 &&
       S_ISREG(now.st_mode)) {
     old.Reset(Retrying([&] {
       return openat(TheFile.Folder, TheFile.Name,
@@ -642,7 +649,7 @@ WriteBackResult WriteUserTable(WriteBackMode mode) {
       if (err != ENOENT && err != ELOOP)
         return WriteFailed(HostFailure(err, FileOperation::Open, place::WriteOpen,
                                        "could not open " + Named() + " for writing"));
-    } else if (fstat(old.Get(), &now) != 0 || !S_ISREG(now.st_mode)) {
+    } else if (Retrying([&] { return fstat(old.Get(), &now); }) != 0 || !S_ISREG(now.st_mode)) {
       old.Reset(-1);
     }
   }

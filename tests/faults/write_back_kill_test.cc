@@ -26,16 +26,20 @@ std::vector<TestRecord> Players() {
 
 // Runs the write-back, under strace when a fault is given. Returns the wait
 // status of strace (which dies by the same signal as its tracee) or the runner.
-int RunWriteBack(const std::string& inject) {
+// With a path, strace acts only on the calls that reach that file.
+int RunWriteBack(const std::string& inject, const char* onlyPath = nullptr) {
   pid_t pid = fork();
   if (pid == 0) {
     // LeakSanitizer cannot work in a traced process.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (inject.empty()) {
       execl(WRITE_BACK_RUNNER, WRITE_BACK_RUNNER, nullptr);
-    } else {
+    } else if (onlyPath == nullptr) {
       execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", inject.c_str(),
              WRITE_BACK_RUNNER, nullptr);
+    } else {
+      execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-P", onlyPath, "-e",
+             inject.c_str(), WRITE_BACK_RUNNER, nullptr);
     }
     _exit(127);
   }
@@ -91,6 +95,123 @@ TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
   }
   // The injections hit: all but the write beyond the last record killed it.
   EXPECT_EQ(killed, static_cast<int>(faults.size()) - 1);
+}
+
+// The recovery copies an in-place rewrite left in the current folder.
+std::vector<fs::path> RecoveryCopies() {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename().string().starts_with(".QUIZMAR.USR.recovery-")) out.push_back(e.path());
+  return out;
+}
+
+// The new bytes a write-back of the old file gives, from an undisturbed run.
+std::vector<unsigned char> FreshBytes(const std::vector<unsigned char>& old) {
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", old);
+  EXPECT_EQ(RunWriteBack(""), 0);
+  return ReadBytes("QUIZMAR.USR");
+}
+
+// A second hard link makes the write-back rewrite the file in place.
+TEST(WriteBackInPlace, AFailureAtEachStepPutsTheOldFileBack) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const auto old = FileBytes(Players());
+  const auto fresh = FreshBytes(old);
+  // Write 1 is the recovery copy, 2 to 335 the records; then the cut and
+  // the flushes of the copy and of the file.
+  std::vector<std::string> faults;
+  for (int k : {1, 2, 3, 100, 334, 335})
+    faults.push_back("inject=write:error=EIO:when=" + std::to_string(k));
+  faults.push_back("inject=write:error=ENOSPC:when=200");
+  faults.push_back("inject=ftruncate:error=EIO:when=1");
+  for (int k : {1, 2}) faults.push_back("inject=fsync:error=EIO:when=" + std::to_string(k));
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault);
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", old);
+    fs::create_hard_link("QUIZMAR.USR", "link");
+    int status = RunWriteBack(fault);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), old);
+    EXPECT_TRUE(fs::equivalent("QUIZMAR.USR", "link"));
+    EXPECT_TRUE(RecoveryCopies().empty());
+  }
+}
+
+TEST(WriteBackInPlace, KilledAtEachStepTheOldFileSurvivesSomewhere) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const auto old = FileBytes(Players());
+  const auto fresh = FreshBytes(old);
+  std::vector<std::string> faults;
+  for (int k : {1, 2, 3, 100, 200, 335})
+    faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
+  faults.push_back("inject=ftruncate:signal=KILL:when=1");
+  for (int k : {1, 2}) faults.push_back("inject=fsync:signal=KILL:when=" + std::to_string(k));
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault);
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", old);
+    fs::create_hard_link("QUIZMAR.USR", "link");
+    int status = RunWriteBack(fault);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    auto after = ReadBytes("QUIZMAR.USR");
+    auto copies = RecoveryCopies();
+    ASSERT_LE(copies.size(), 1u);
+    bool recoverable = !copies.empty() && ReadBytes(copies[0]) == old;
+    EXPECT_TRUE(after == old || after == fresh || recoverable)
+        << "a mix of " << after.size() << " bytes and no copy of the old ones";
+  }
+}
+
+TEST(WriteBackStop, AStopBeforeTheCommitLeavesTheOldFileAndNoOtherFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  constexpr int InterruptedStatus = 200;
+  const auto old = FileBytes(Players());
+  const auto fresh = FreshBytes(old);
+  const struct {
+    const char* what;
+    std::string inject;
+    bool inPlace;
+    int status;
+  } cases[] = {
+      // SIGUSR1 stands for Ctrl-Break: the runner's handler only sets the flag.
+      {"during the new file", "inject=write:signal=USR1:when=50", false, InterruptedStatus},
+      {"at its flush", "inject=fsync:signal=USR1:when=1", false, InterruptedStatus},
+      {"during the recovery copy", "inject=write:signal=USR1:when=1", true, InterruptedStatus},
+      // Once the overwrite has begun it finishes.
+      {"during the overwrite", "inject=write:signal=USR1:when=10", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", old);
+    if (c.inPlace) fs::create_hard_link("QUIZMAR.USR", "link");
+    int status = RunWriteBack(c.inject);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), c.status == 0 ? fresh : old);
+    int others = 0;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+      others += e.path().filename() != "QUIZMAR.USR" && e.path().filename() != "link";
+    EXPECT_EQ(others, 0);
+  }
+}
+
+TEST(WriteBackStop, InterruptedCallsAreRetriedNotReported) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const auto old = FileBytes(Players());
+  const auto fresh = FreshBytes(old);
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", old);
+  // Every kind of call on the file fails once with EINTR.
+  std::string path = (folder.Path() / "QUIZMAR.USR").string();
+  int status =
+      RunWriteBack("inject=openat,read,pread64,fcntl,newfstatat:error=EINTR:when=1", path.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
 }
 
 }  // namespace

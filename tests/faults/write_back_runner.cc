@@ -1,11 +1,28 @@
 // Loads QUIZMAR.USR from the current folder, marks every third record
 // deleted and writes the table back: one write-back for the fault tests to
-// kill at each of its steps. Exits with the run-time error number, 0 if none.
+// kill at each of its steps. Exits with the run-time error number, 0 if none,
+// or InterruptedStatus when SIGUSR1 stopped it, as Ctrl-Break would.
+#include <csignal>
+
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
+namespace {
+constexpr int InterruptedStatus = 200;
+volatile std::sig_atomic_t Stop = 0;
+void OnStop(int) {
+  Stop = 1;
+}
+}  // namespace
+
 int main() {
-  if (LoadResult r = LoadUserFile(); r.Failure.Failed()) return r.Failure.ErrorNumber;
+  std::signal(SIGUSR1, OnStop);
+  SetStopFlag(&Stop);
+  LoadResult loaded = LoadUserFile();
+  if (loaded.Outcome == LoadOutcome::Interrupted) return InterruptedStatus;
+  if (loaded.Failure.Failed()) return loaded.Failure.ErrorNumber;
   for (int slot = 3; slot <= RecordCount; slot += 3) UserTable[slot].Deleted = 1;
-  return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
+  WriteBackResult written = WriteUserTable(WriteBackMode::CompareFirst);
+  if (written.Outcome == WriteBackOutcome::Interrupted) return InterruptedStatus;
+  return written.Failure.ErrorNumber;
 }

@@ -21,3 +21,9 @@ bool DropToNobody() {
   gid_t groups[] = {static_cast<gid_t>(NobodyGid)};
   return setgroups(1, groups) == 0 && setgid(NobodyGid) == 0 && setuid(NobodyUid) == 0;
 }
+
+bool DropToNobodyInGroup(int gid) {
+  if (geteuid() != 0) return false;
+  gid_t groups[] = {static_cast<gid_t>(NobodyGid), static_cast<gid_t>(gid)};
+  return setgroups(2, groups) == 0 && setgid(NobodyGid) == 0 && setuid(NobodyUid) == 0;
+}

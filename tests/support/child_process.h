@@ -11,6 +11,8 @@ int RunInChild(const std::function<int()>& body);
 // In a child running as root: become the unprivileged user "nobody".
 // Returns false if that is not possible.
 bool DropToNobody();
+// The same, with one more group besides nobody's own.
+bool DropToNobodyInGroup(int gid);
 
 // The uid a test can give files to so that DropToNobody's user owns them.
 constexpr int NobodyUid = 65534;

@@ -1,0 +1,421 @@
+// The write-back against other programs: a file changed, replaced, swapped
+// for a link, FIFO or device, locked, or shared by group, on real files.
+// After each, the file's bytes and identity are checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "support/child_process.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<TestRecord> Players(int count) {
+  std::vector<TestRecord> out;
+  for (int i = 1; i <= count; ++i)
+    out.push_back({"PLAYER " + std::to_string(i), static_cast<int16_t>(i), 7, 8, "1/2/3", i, -1, -1,
+                   static_cast<unsigned char>('a' + i % 26)});
+  return out;
+}
+
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const char* path) {
+  struct stat info {};
+  if (lstat(path, &info) != 0) return {0, 0};
+  return {info.st_dev, info.st_ino};
+}
+
+class WriteBackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordCount = 0;
+    SetStopFlag(nullptr);
+  }
+  void TearDown() override { SetStopFlag(nullptr); }
+
+  void Load() {
+    LoadResult r = LoadUserFile();
+    ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
+    Modified = true;
+  }
+  WriteBackOutcome Write(WriteBackMode mode) {
+    WriteBackResult r = WriteUserTable(mode);
+    EXPECT_NE(r.Outcome, WriteBackOutcome::Failed)
+        << r.Failure.ErrorNumber << " " << r.Failure.Detail;
+    return r.Outcome;
+  }
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+      if (e.path().filename() != UserFileName && e.path().filename() != "other")
+        out.push_back(e.path().filename());
+    return out;
+  }
+  TempFolder folder;
+};
+
+// What the editor's table writes: the loaded records without record 2.
+std::vector<unsigned char> TableBytes() {
+  auto players = Players(4);
+  players.erase(players.begin() + 1);
+  return FileBytes(players);
+}
+
+struct DiskChange {
+  const char* what;
+  std::function<void()> change;
+};
+
+const DiskChange Changes[] = {
+    {"a record changed",
+     [] {
+       auto bytes = FileBytes(Players(4));
+       bytes[28] = 99;  // HighScore of record 1
+       WriteBytes(UserFileName, bytes);
+     }},
+    {"a record appended", [] { WriteBytes(UserFileName, FileBytes(Players(5))); }},
+    {"replaced by rename",
+     [] {
+       WriteBytes("new", FileBytes(Players(4)));
+       fs::rename("new", UserFileName);
+     }},
+    {"removed", [] { fs::remove(UserFileName); }},
+    {"truncated", [] { fs::resize_file(UserFileName, 45); }},
+};
+
+TEST_F(WriteBackTest, AFileChangedOnDiskIsWrittenOnlyWhenAskedAgain) {
+  for (const DiskChange& c : Changes) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    WriteBytes(UserFileName, FileBytes(Players(4)));
+    Load();
+    UserTable[2].Deleted = 1;
+    c.change();
+    bool existed = fs::exists(UserFileName);
+    auto before = existed ? ReadBytes(UserFileName) : std::vector<unsigned char>{};
+    Identity identity = IdentityOf(UserFileName);
+
+    // No: nothing is written, and the changes stay unsaved.
+    EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::ChangedOnDisk);
+    EXPECT_EQ(fs::exists(UserFileName), existed);
+    if (existed) {
+      EXPECT_EQ(ReadBytes(UserFileName), before);
+    }
+    EXPECT_EQ(IdentityOf(UserFileName), identity);
+    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(StrayFiles().empty());
+
+    // Yes: the table replaces what the name holds, and is remembered.
+    EXPECT_EQ(Write(WriteBackMode::OverwriteAnyway), WriteBackOutcome::Written);
+    EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+    EXPECT_FALSE(Modified);
+    EXPECT_TRUE(StrayFiles().empty());
+    EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
+  }
+}
+
+TEST_F(WriteBackTest, NoChangeOnDiskAsksNothingAndEachWriteBackIsRemembered) {
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  Load();
+  EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
+  UserTable[2].Deleted = 1;
+  EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+
+  // A change between two write-backs of one run is seen.
+  WriteBytes(UserFileName, FileBytes(Players(1)));
+  EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::ChangedOnDisk);
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(1)));
+}
+
+TEST_F(WriteBackTest, ALinkFifoOrDeviceSwappedInIsNeverWrittenThrough) {
+  const struct {
+    const char* what;
+    std::function<void()> swapIn;
+  } cases[] = {
+      {"a symbolic link to another file", [] { ASSERT_EQ(symlink("other", UserFileName), 0); }},
+      {"a fifo", [] { ASSERT_EQ(mkfifo(UserFileName, 0666), 0); }},
+      {"a device node",
+       [] {
+         if (geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
+         ASSERT_EQ(mknod(UserFileName, S_IFCHR | 0666, makedev(1, 3)), 0);  // like /dev/null
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    WriteBytes("other", FileBytes(Players(2)));
+    WriteBytes(UserFileName, FileBytes(Players(4)));
+    Load();
+    UserTable[2].Deleted = 1;
+    fs::remove(UserFileName);
+    c.swapIn();
+    auto type = fs::symlink_status(UserFileName).type();
+
+    // Run where a hang would be caught.
+    int status = RunInChild([] {
+      alarm(10);
+      return static_cast<int>(WriteUserTable(WriteBackMode::CompareFirst).Outcome);
+    });
+    EXPECT_EQ(status, static_cast<int>(WriteBackOutcome::ChangedOnDisk));
+    EXPECT_EQ(fs::symlink_status(UserFileName).type(), type);
+
+    status = RunInChild([] {
+      alarm(10);
+      return static_cast<int>(WriteUserTable(WriteBackMode::OverwriteAnyway).Outcome);
+    });
+    EXPECT_EQ(status, static_cast<int>(WriteBackOutcome::Written));
+    // The name is replaced; what stood there, and a link's target, are not.
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(UserFileName)));
+    EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+    EXPECT_EQ(ReadBytes("other"), FileBytes(Players(2)));
+    EXPECT_TRUE(StrayFiles().empty());
+  }
+}
+
+// A child that holds an exclusive lock on the file for holdMs, then ends.
+// Returns once the lock is taken.
+pid_t HoldLock(int holdMs) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(UserFileName, O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(2);
+    usleep(holdMs * 1000);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  if (read(ready[0], &c, 1) != 1) pid = -1;
+  close(ready[0]);
+  return pid;
+}
+
+TEST_F(WriteBackTest, ALockHeldElsewhereIsWaitedForAWhile) {
+  const struct {
+    const char* what;
+    int holdMs;
+    WriteBackOutcome afterWait;
+  } cases[] = {
+      {"released within the wait", 800, WriteBackOutcome::Written},
+      {"held past the wait", LockWaitMs + 2000, WriteBackOutcome::Locked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(UserFileName, FileBytes(Players(4)));
+    Load();
+    UserTable[2].Deleted = 1;
+    pid_t holder = HoldLock(c.holdMs);
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Locked);
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Write(WriteBackMode::WaitForLock), c.afterWait);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(LockWaitMs + 1000));
+    if (c.afterWait == WriteBackOutcome::Written) {
+      EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+    } else {
+      EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(4)));
+      // Asked again, the operator may write over the lock.
+      EXPECT_EQ(Write(WriteBackMode::OverwriteAnyway), WriteBackOutcome::Written);
+      EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+  }
+}
+
+TEST_F(WriteBackTest, ALoadWaitsForAWriterThatLocksAndReadsAllItWrote) {
+  // The writer locks, cuts the file, and writes its records in two halves
+  // with a pause between; the load must not see the half.
+  WriteBytes(UserFileName, FileBytes(Players(1)));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(UserFileName, O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0 || ftruncate(fd, 0) != 0) _exit(1);
+    auto bytes = FileBytes(Players(10));
+    if (write(fd, bytes.data(), 225) != 225) _exit(2);
+    if (write(ready[1], "x", 1) != 1) _exit(3);
+    usleep(500 * 1000);
+    if (write(fd, bytes.data() + 225, bytes.size() - 225) !=
+        static_cast<ssize_t>(bytes.size() - 225))
+      _exit(4);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  Load();
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(RecordCount, 10);
+  EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(10)));
+}
+
+TEST_F(WriteBackTest, AWriteBackThatChangesNothingKeepsEveryByte) {
+  // Short texts over varied cells, length bytes of 0 and at capacity.
+  std::vector<TestRecord> players = Players(6);
+  players[0].name = "";
+  players[1].date = "";
+  players[2].name = std::string(25, 'N');
+  players[3].filler = 0xFF;
+  auto bytes = FileBytes(players);
+  WriteBytes(UserFileName, bytes);
+  Load();
+  EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes(UserFileName), bytes);
+}
+
+TEST_F(WriteBackTest, ADeletedRecordsBytesAppearNowhereInTheFileWritten) {
+  TestRecord secret{"SECRET PASSWORD 12345678", 1, 2, 3, "SECRETS!", 4};
+  std::vector<TestRecord> players = {Players(1)[0], secret, Players(3)[2]};
+  players[0].filler = players[2].filler = ' ';
+  WriteBytes(UserFileName, FileBytes(players));
+  Load();
+  UserTable[2].Deleted = 1;
+  EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
+  auto written = ReadBytes(UserFileName);
+  std::string text(written.begin(), written.end());
+  EXPECT_EQ(text.find("SECRET"), std::string::npos);
+  EXPECT_EQ(text.find("PASS"), std::string::npos);
+  EXPECT_EQ(written, FileBytes({players[0], players[2]}));
+}
+
+TEST_F(WriteBackTest, AStopRequestedWritesNothingAndLeavesNoFileBehind) {
+  static volatile std::sig_atomic_t stop = 0;
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  fs::create_hard_link(UserFileName, "other");  // the in-place path too
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by rename");
+    if (!inPlace) fs::remove("other");
+    stop = 0;
+    SetStopFlag(&stop);
+    Load();
+    UserTable[2].Deleted = 1;
+    stop = 1;
+    EXPECT_EQ(WriteUserTable(WriteBackMode::CompareFirst).Outcome, WriteBackOutcome::Interrupted);
+    EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(4)));
+    EXPECT_TRUE(StrayFiles().empty());
+    EXPECT_EQ(LoadUserFile().Outcome, LoadOutcome::Interrupted);
+    stop = 0;
+    if (!inPlace) fs::create_hard_link(UserFileName, "other");
+  }
+}
+
+// An extended attribute, and a POSIX ACL that adds a named user to the mode.
+void GiveAttributes(const char* path, mode_t mode) {
+  ASSERT_EQ(setxattr(path, "user.origin", "quizmar", 7, 0), 0) << std::strerror(errno);
+  const uint32_t undefined = 0xFFFFFFFF;
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  struct {
+    uint32_t version = 2;
+    Entry entries[5];
+  } acl{2,
+        {{0x01, static_cast<uint16_t>(mode >> 6 & 7), undefined},
+         {0x02, 4, 1234},
+         {0x04, static_cast<uint16_t>(mode >> 3 & 7), undefined},
+         {0x10, static_cast<uint16_t>(mode >> 3 & 7), undefined},
+         {0x20, static_cast<uint16_t>(mode & 7), undefined}}};
+  ASSERT_EQ(setxattr(path, "system.posix_acl_access", &acl, sizeof acl, 0), 0)
+      << std::strerror(errno);
+}
+
+std::string Attribute(const char* path, const char* name) {
+  char value[256];
+  ssize_t n = getxattr(path, name, value, sizeof value);
+  return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
+}
+
+TEST_F(WriteBackTest, OwnerGroupModeAndAttributesAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up owners and drop privileges";
+  constexpr int Games = 60;
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    int folderGroup;
+    mode_t fileMode;
+    int fileGroup;
+    bool asNobody;
+  } cases[] = {
+      {"by root, replaced by rename", 0755, 0, 0664, Games, false},
+      {"by a group member in a group-writable folder", 02775, Games, 0664, Games, true},
+      {"by another user in a sticky folder", 01777, 0, 0666, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("shared");
+    fs::create_directory("shared");
+    ASSERT_EQ(chown("shared", 0, c.folderGroup), 0);
+    ASSERT_EQ(chmod("shared", c.folderMode), 0);
+    const char* file = "shared/QUIZMAR.USR";
+    WriteBytes(file, FileBytes(Players(4)));
+    ASSERT_EQ(chown(file, 0, c.fileGroup), 0);
+    ASSERT_EQ(chmod(file, c.fileMode), 0);
+    GiveAttributes(file, c.fileMode);
+    std::string acl = Attribute(file, "system.posix_acl_access");
+    struct stat before;
+    ASSERT_EQ(stat(file, &before), 0);
+
+    int status = RunInChild([&] {
+      if (c.asNobody && !DropToNobodyInGroup(Games)) return 99;
+      if (chdir("shared") != 0) return 98;
+      if (LoadUserFile().Outcome != LoadOutcome::Loaded) return 97;
+      UserTable[2].Deleted = 1;
+      WriteBackResult r = WriteUserTable(WriteBackMode::CompareFirst);
+      return r.Outcome == WriteBackOutcome::Written ? 0 : 100 + static_cast<int>(r.Outcome);
+    });
+    EXPECT_EQ(status, 0);
+    struct stat after;
+    ASSERT_EQ(stat(file, &after), 0);
+    EXPECT_EQ(ReadBytes(file), TableBytes());
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, static_cast<gid_t>(c.fileGroup));
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(Attribute(file, "user.origin"), "quizmar");
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+    // Another user cannot give a new file root's ownership: in place.
+    if (c.asNobody) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+  }
+}
+
+}  // namespace
