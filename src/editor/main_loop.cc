@@ -1,25 +1,45 @@
 // Start-up, the record loop and the exit offer.
 #include "editor/main_loop.h"
 
+#include <cstdio>
+
 #include "console/break_request.h"
 #include "console/console.h"
+#include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/field_editors.h"
 #include "editor/layout.h"
 #include "editor/program_state.h"
 #include "editor/prompts.h"
 #include "editor/record_screen.h"
+#include "editor/record_search.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
 using namespace console;
 
-int RunEditor() {
+int RunEditor(const EditorStart& start) {
   OpenConsole();
   // Ctrl-Break also cuts short a slow load or write-back.
   SetStopFlag(&console::BreakRequested);
   CheckIo(LoadUserFile());
   CurrentRecord = 1;
+  if (start.Record) {
+    // Clamped as F7 and F8 clamp: the upper bound first, then the lower.
+    long long record = *start.Record;
+    if (record > RecordCount) record = RecordCount;
+    if (record < 1) record = 1;
+    CurrentRecord = static_cast<int16_t>(record);
+  } else if (start.FindText != nullptr) {
+    int found = FirstRecordNamed(*start.FindText);
+    if (found == 0) {
+      CloseConsole();
+      std::fprintf(stderr, "usredit: no name in %s contains \"%s\".\n", UserFilePath,
+                   start.FindTextAsGiven);
+      return exit_status::NoRecordFound;
+    }
+    CurrentRecord = static_cast<int16_t>(found);
+  }
   SetBackground(colour::Black);
   ClearScreen();
   Modified = false;

@@ -60,14 +60,6 @@ void WriteNumberField(std::string_view label, std::string_view value, std::strin
 
 }  // namespace
 
-int16_t AverageScore(int32_t cumulative, int16_t timesPlayed) {
-  // The file may hold any pair of values; a record never played shows 0.
-  if (cumulative == 0 || timesPlayed == 0) return 0;
-  // In 64 bits, the one quotient that overflows 32 (-2147483648 / -1) is defined.
-  int64_t quotient = static_cast<int64_t>(cumulative) / timesPlayed;
-  return static_cast<int16_t>(static_cast<uint16_t>(quotient & 0xFFFF));
-}
-
 void ShowRecord() {
   const UserSlot& slot = UserTable[CurrentRecord];
 

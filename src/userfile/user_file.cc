@@ -27,12 +27,14 @@
 #include <cstring>
 #include <string>
 
+#include "userfile/backup_file.h"
 #include "userfile/error_numbers.h"
 #include "userfile/file_identity.h"
 #include "userfile/system_calls.h"
 #include "userfile/user_table.h"
 
 const char* UserFilePath = UserFileName;
+bool KeepBackup = false;
 
 namespace {
 
@@ -61,6 +63,7 @@ constexpr CheckPlace WriteRename{WriteSegment, 0x0048};
 constexpr CheckPlace WriteSyncFolder{WriteSegment, 0x0050};
 constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};       // new: reading the file to compare
 constexpr CheckPlace WriteRecoveryCopy{WriteSegment, 0x0060};  // new: the in-place recovery copy
+constexpr CheckPlace WriteBackup{WriteSegment, 0x0068};        // new: the --backup copy
 }  // namespace place
 
 // One more record than the table holds shows that a file is too long.
@@ -192,10 +195,11 @@ const char* UserFileBaseName() {
   return slash == nullptr ? UserFilePath : slash + 1;
 }
 
-LoadResult LoadUserFile() {
+LoadResult LoadUserFile(LoadAccess access) {
   const LoadResult Stopped{LoadOutcome::Interrupted, {}};
   if (StopRequested()) return Stopped;
-  int fd = Retrying([] { return open(UserFilePath, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  int mode = access == LoadAccess::ReadOnly ? O_RDONLY : O_RDWR;
+  int fd = Retrying([&] { return open(UserFilePath, mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) {
     int err = errno;
     if (Interrupted(err)) return Stopped;
@@ -213,8 +217,10 @@ LoadResult LoadUserFile() {
           error_number::FileNotFound, place::LoadOpen,
           Named() + " was not found" +
               (std::strchr(UserFilePath, '/') == nullptr ? " in the current folder." : ".")));
-    return LoadFailed(HostFailure(err, FileOperation::Open, place::LoadOpen,
-                                  "could not open " + Named() + " for reading and writing"));
+    return LoadFailed(HostFailure(
+        err, FileOperation::Open, place::LoadOpen,
+        "could not open " + Named() +
+            (access == LoadAccess::ReadOnly ? " for reading" : " for reading and writing")));
   }
   FileDescriptor file(fd);
 
@@ -560,7 +566,61 @@ StepResult RewriteInPlace(int fd, struct stat& written) {
   return {};
 }
 
+// The backup's name in the file's folder.
+std::string BackupName() {
+  return BackupPathFor(TheFile.Name);
+}
+
+// Copies the old file, as the name holds it now, to a hidden file and
+// renames that over the backup's name: an older backup, or a link put in
+// its place, is replaced, never written through.
+StepResult KeepBackupCopy(int oldFd) {
+  std::string name = BackupName();
+  auto failed = [&](int err, FileOperation operation, const std::string& what) {
+    return StepFailed(HostFailure(err, operation, place::WriteBackup, what));
+  };
+  if (name == TheFile.Name)
+    return StepFailed(Failure(error_number::AccessDenied, place::WriteBackup,
+                              "the backup of " + Named() + " would replace the file itself."));
+  HiddenFile copy;
+  int fd = CreateHidden(TheFile.Folder, TheFile.FolderPath, ".", ".bak-", copy);
+  if (fd < 0) {
+    if (Interrupted(errno)) return {Step::Interrupted, {}};
+    return failed(errno, FileOperation::Open,
+                  "could not create the backup " + UserFileBackupPath());
+  }
+  auto discard = [&](StepResult r) {
+    copy.Remove();
+    return r;
+  };
+  if (CopyFile(oldFd, fd) != 0)
+    return discard(failed(errno, FileOperation::Write,
+                          "could not copy " + Named() + " to " + UserFileBackupPath()));
+  Retrying([&] { return fchown(fd, TheFile.Owner, TheFile.Group); });  // where allowed
+  if (Retrying([&] { return fchmod(fd, TheFile.Mode & 07777); }) != 0 ||
+      Retrying([&] { return fsync(fd); }) != 0)
+    return discard(failed(errno, FileOperation::Sync, "could not flush " + UserFileBackupPath()));
+  if (copy.File.Close() != 0)
+    return discard(failed(errno, FileOperation::Close, "could not close " + UserFileBackupPath()));
+  if (Retrying([&] { return renameat(TheFile.Folder, copy.Name, TheFile.Folder, name.c_str()); }) !=
+      0)
+    return discard(failed(errno, FileOperation::Rename,
+                          "could not put the backup " + UserFileBackupPath() + " in place"));
+  copy.Name[0] = '\0';
+  return {};
+}
+
 }  // namespace
+
+int LoadedTrailingBytes() {
+  return static_cast<int>(TheFile.ByteCount % RecordSize);
+}
+
+std::string UserFileBackupPath() {
+  if (TheFile.Name[0] == '\0' || std::strcmp(TheFile.Name, UserFileBaseName()) == 0)
+    return BackupPathFor(UserFilePath);
+  return std::string(TheFile.FolderPath) + "/" + BackupName();
+}
 
 WriteBackResult WriteUserTable(WriteBackMode mode) {
   const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
@@ -616,6 +676,11 @@ WriteBackResult WriteUserTable(WriteBackMode mode) {
     if (!same) return Changed;
   }
   if (StopRequested()) return Stopped;
+  if (KeepBackup && old.Open()) {
+    StepResult b = KeepBackupCopy(old.Get());
+    if (b.Outcome == Step::Interrupted) return Stopped;
+    if (b.Outcome == Step::Failed) return WriteFailed(std::move(b.Failure));
+  }
 
   // Other hard links must go on seeing the one file.
   struct stat written;

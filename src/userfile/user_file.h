@@ -9,6 +9,7 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 
 #include "userfile/io_result.h"
 
@@ -38,10 +39,26 @@ struct LoadResult {
   IoResult Failure;
 };
 
+// How the load opens the file: for the editor it must be writable even to be
+// viewed; the listing and the export only read it.
+enum class LoadAccess { ReadWrite, ReadOnly };
+
 // Reads every record of the user file into slots 1 to RecordCount, clears
-// their Deleted marks and remembers the file for the write-backs. The file
-// must be writable.
-LoadResult LoadUserFile();
+// their Deleted marks and remembers the file for the write-backs.
+LoadResult LoadUserFile(LoadAccess access = LoadAccess::ReadWrite);
+
+// Bytes after the last whole record in the file as loaded; a write-back
+// does not keep them.
+int LoadedTrailingBytes();
+
+// When true, a write-back first keeps the old file's bytes as the backup
+// (UserFileBackupPath), replacing an older backup. A backup that cannot be
+// made is a failure of the write-back: nothing is written.
+extern bool KeepBackup;
+
+// The backup's path, as sentences name it: beside the file, its extension
+// replaced by .BAK (beside the file itself when the path is a link).
+std::string UserFileBackupPath();
 
 enum class WriteBackMode {
   CompareFirst,     // write only if the file is the one loaded, as loaded

@@ -62,3 +62,11 @@ void EncodeRecord(const UserFields& fields, UserRecord& record) {
   WriteText(fields.LastPlayed, record, DateLength);
   WriteLittleEndian(fields.Cumulative, record, Cumulative);
 }
+
+int16_t AverageScore(int32_t cumulative, int16_t timesPlayed) {
+  // The file may hold any pair of values; a record never played shows 0.
+  if (cumulative == 0 || timesPlayed == 0) return 0;
+  // In 64 bits, the one quotient that overflows 32 (-2147483648 / -1) is defined.
+  int64_t quotient = static_cast<int64_t>(cumulative) / timesPlayed;
+  return static_cast<int16_t>(static_cast<uint16_t>(quotient & 0xFFFF));
+}

@@ -49,3 +49,8 @@ UserFields DecodeRecord(const UserRecord& record);
 // the characters are stored; the cells behind a shorter text keep whatever
 // the record held there before.
 void EncodeRecord(const UserFields& fields, UserRecord& record);
+
+// The average score that the record screen and the listing show: Cumulative
+// over TimesPlayed, truncated toward zero, as its low 16 bits. 0 when
+// Cumulative is 0, and when TimesPlayed is 0. The file does not store it.
+int16_t AverageScore(int32_t cumulative, int16_t timesPlayed);

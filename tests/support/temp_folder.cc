@@ -42,3 +42,7 @@ void WriteBytes(const std::filesystem::path& file, const std::vector<unsigned ch
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
+
+void WriteText(const std::filesystem::path& file, std::string_view text) {
+  WriteBytes(file, std::vector<unsigned char>(text.begin(), text.end()));
+}

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TempFolder {
@@ -22,3 +23,4 @@ class TempFolder {
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes);
+void WriteText(const std::filesystem::path& file, std::string_view text);

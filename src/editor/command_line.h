@@ -1,0 +1,29 @@
+// The command line: usredit [OPTION]... [FILE], read with getopt_long.
+// Every fault is found here, before any file is opened.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "transfer/record_fields.h"
+
+enum class RunMode { Edit, List, Export, Import, Help, Version };
+
+struct CommandLine {
+  RunMode Mode = RunMode::Edit;
+  const char* File = nullptr;              // as given; nullptr: QUIZMAR.USR in the current folder
+  std::optional<long long> StartRecord;    // --record, not yet clamped
+  std::optional<std::u32string> FindText;  // --find, as characters of the locale
+  const char* FindTextAsGiven = nullptr;
+  transfer::TransferFormat Format = transfer::TransferFormat::Csv;  // of --export or --import
+  const char* ImportPath = nullptr;
+  bool Backup = false;
+};
+
+// Reads the arguments. On a fault returns false with one sentence, ending
+// in a full stop, in fault. Needs the locale's LC_CTYPE set, for --find.
+bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& fault);
+
+// The --help text and the --version line.
+const char* UsageText();
+const char* VersionText();

@@ -1,0 +1,26 @@
+#include "editor/record_search.h"
+
+#include <cwctype>
+
+#include "console/code_page.h"
+#include "userfile/user_table.h"
+
+namespace {
+
+char32_t Folded(char32_t c) {
+  return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+}  // namespace
+
+int FirstRecordNamed(const std::u32string& text) {
+  std::u32string wanted;
+  for (char32_t c : text) wanted += Folded(c);
+  for (int slot = 1; slot <= RecordCount; ++slot) {
+    std::u32string name;
+    for (int i = 0; i < UserTable[slot].Name.Length(); ++i)
+      name += Folded(console::GlyphForByte(UserTable[slot].Name.At(i)));
+    if (name.find(wanted) != std::u32string::npos) return slot;
+  }
+  return 0;
+}

@@ -1,0 +1,9 @@
+// Finding the record that --find names.
+#pragma once
+
+#include <string>
+
+// The first slot from 1 to RecordCount whose name contains the text,
+// compared as the screen's glyphs in any letter case (the locale's); 0 if
+// none does.
+int FirstRecordNamed(const std::u32string& text);

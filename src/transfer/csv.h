@@ -1,0 +1,30 @@
+// Comma-separated values as RFC 4180 has them: fields separated by commas,
+// records ended by CR LF, a field in double quotes when it holds a comma, a
+// quote or a line break, and a quote inside it doubled. The reader also takes
+// LF alone as a line end, skips empty lines and a UTF-8 byte order mark at the
+// start, and says on which line each record starts, so that a fault can be
+// shown where an editor or spreadsheet shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transfer {
+
+// Appends one field, in quotes when quoted is true or the field needs them.
+void AppendCsvField(std::string& out, std::string_view field, bool quoted);
+// Ends a record.
+void EndCsvRecord(std::string& out);
+
+struct CsvRecord {
+  int Line = 0;  // the line the record starts on, from 1
+  std::vector<std::string> Fields;
+};
+
+// Splits the text into records. On a syntax fault returns false, with the
+// line and one sentence in faultLine and fault.
+bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, int& faultLine,
+             std::string& fault);
+
+}  // namespace transfer

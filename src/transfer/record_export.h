@@ -1,0 +1,23 @@
+// Every record as stored, as CSV or JSON in UTF-8, so that an import of the
+// result gives back the same records. Numbers are written as they are,
+// negative ones and ones the field editors would refuse included.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "transfer/record_fields.h"
+#include "userfile/user_record.h"
+
+namespace transfer {
+
+// A header row with the field names, then one row a record; the two texts
+// always in quotes, so that spaces at their ends are plainly part of them.
+std::string ExportCsv(std::span<const UserFields> records);
+
+// An array of objects, one a line, each with the six fields by name.
+std::string ExportJson(std::span<const UserFields> records);
+
+std::string ExportRecords(std::span<const UserFields> records, TransferFormat format);
+
+}  // namespace transfer

@@ -1,0 +1,29 @@
+// Records read back from CSV or JSON in the export's form, each checked
+// against what the file can hold. Nothing here touches the user file: the
+// caller writes the records only when no record has a fault.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transfer/record_fields.h"
+#include "userfile/user_record.h"
+
+namespace transfer {
+
+struct ImportOutcome {
+  std::vector<UserFields> Records;  // in the import's order; complete only without faults
+  // One sentence a fault, each naming where it is: "line 4: ..." in CSV,
+  // "index 3: ..." in JSON (the place in the array, from 0, as jq counts).
+  std::vector<std::string> Faults;
+};
+
+// The limits checked: a name of at most 25 and a date of at most 8
+// characters, each one that code page 437 has; the three 16-bit numbers
+// within -32768 to 32767 and Cumulative within the signed 32-bit range;
+// 1 to MaxRecords records. CSV needs a header row naming the six fields, in
+// any order; a JSON record needs the six fields and no others.
+ImportOutcome ImportRecords(std::string_view text, TransferFormat format, int maxRecords);
+
+}  // namespace transfer

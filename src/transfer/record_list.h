@@ -1,0 +1,18 @@
+// Every record as an aligned table for reading in a terminal or a pager:
+// the record number, the six values in the record screen's order and the
+// average score, under a header line.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "userfile/user_record.h"
+
+namespace transfer {
+
+// Names and dates come out as their screen glyphs in the locale's character
+// set (see AppendLocaleText); no byte of a record reaches the table as a
+// control code. Lines end with a line feed and carry no trailing spaces.
+std::string ListRecords(std::span<const UserFields> records);
+
+}  // namespace transfer

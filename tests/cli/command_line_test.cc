@@ -1,0 +1,224 @@
+// The real usredit on the command line, without a terminal: every option
+// form, the faults with their sentences and statuses, and the modes that
+// need no terminal, on real files in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/child_process.h"
+#include "support/record_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int UsageError = 200;
+const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
+
+class CommandLine : public ::testing::Test {
+ protected:
+  ProgramRun Run(std::vector<std::string> args,
+                 std::vector<std::pair<std::string, std::string>> environment = {}) {
+    args.insert(args.begin(), USREDIT_BINARY);
+    return RunProgram(args, folder.Path(), environment);
+  }
+  TempFolder folder;
+};
+
+TEST_F(CommandLine, HelpAndVersionNeedNoFileAndNoTerminal) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--he"}, {"-l", "--help"}, {"-h", "x.usr"}}) {
+    ProgramRun run = Run(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out.rfind("Usage: usredit [OPTION]... [FILE]\n", 0), 0u) << run.out;
+    for (const char* option : {"--record=N", "--find=TEXT", "--list", "--export=FORMAT",
+                               "--import=PATH", "--format=FORMAT", "--backup", "--version"})
+      EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(run.err, "");
+  }
+  for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"-V"}}) {
+    ProgramRun run = Run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "usredit " USREDIT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+TEST_F(CommandLine, FaultsSayWhatIsWrongBeforeAnyFileIsOpened) {
+  // No QUIZMAR.USR here: a fault found after opening would be error 2.
+  const struct {
+    std::vector<std::string> args;
+    std::string sentence;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'."},
+      {{"-x"}, "unknown option '-x'."},
+      {{"-lx"}, "unknown option '-x'."},
+      {{"--f=csv"}, "the option '--f=csv' could mean --find or --format."},
+      {{"--list=yes"}, "the option --list takes no value."},
+      {{"--help=me"}, "the option --help takes no value."},
+      {{"-r"}, "the option '-r' needs a value."},
+      {{"--record"}, "the option --record needs a value."},
+      {{"--find"}, "the option --find needs a value."},
+      {{"--export"}, "the option --export needs a value."},
+      {{"--import"}, "the option --import needs a value."},
+      {{"--rec"}, "the option --record needs a value."},
+      {{"--record=seven"}, "the record number 'seven' is not a whole number."},
+      {{"-r", "7x"}, "the record number '7x' is not a whole number."},
+      {{"-r", ""}, "the record number '' is not a whole number."},
+      {{"a.usr", "b.usr"}, "only one FILE may be given, and 'b.usr' is a second one."},
+      {{"--", "a.usr", "-l"}, "only one FILE may be given, and '-l' is a second one."},
+      {{"--export=xml"}, "the export format 'xml' is not csv or json."},
+      {{"--export=CSV"}, "the export format 'CSV' is not csv or json."},
+      {{"--import=p.csv", "--format=xml"}, "the import format 'xml' is not csv or json."},
+      {{"--import=players.txt"},
+       "the format of 'players.txt' is not known by its name; give --format=csv or --format=json."},
+      {{"--import=players"},
+       "the format of 'players' is not known by its name; give --format=csv or --format=json."},
+      {{"--list", "--export=csv"}, "--list and --export cannot be used together."},
+      {{"--export=json", "--import=p.csv"}, "--export and --import cannot be used together."},
+      {{"--format=csv"}, "--format is for --import; --export names its format itself."},
+      {{"--export=csv", "--format=json"},
+       "--format is for --import; --export names its format itself."},
+      {{"-r", "2", "-f", "ANN"}, "--record and --find cannot be used together."},
+      {{"-r", "2", "--list"}, "--record is for the editor and cannot be used with --list."},
+      {{"--find=A", "--import=p.csv"},
+       "--find is for the editor and cannot be used with --import."},
+      {{"-b", "--list"}, "--backup is for the editor and --import, which write the file."},
+      {{"--backup", "--export=csv"},
+       "--backup is for the editor and --import, which write the file."},
+      {{"-b", "OLD.BAK"}, "the backup of 'OLD.BAK' would have the file's own name."},
+      {{"--find=\xff"}, "the text to find is not valid in the locale's character set."},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = Run(c.args, {{"LC_ALL", "C.UTF-8"}});
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(run.status, UsageError) << shown;
+    EXPECT_EQ(run.err, "usredit: " + c.sentence + "\nTry 'usredit --help'.\n") << shown;
+    EXPECT_EQ(run.out, "") << shown;
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+TEST_F(CommandLine, TheEditorWithoutATerminalStopsBeforeTheFile) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"-r", "2"}, {"--find=ANN"}, {"elsewhere/x.usr"}}) {
+    ProgramRun run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "usredit: standard input and output must be a terminal.\n");
+  }
+}
+
+TEST_F(CommandLine, ListAndExportOfAFileElsewhere) {
+  fs::create_directory("games");
+  WriteBytes("games/week 1.usr", FileBytes({Ann, Ben}));
+  ProgramRun list = Run({"--list", "games/week 1.usr"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "Record  Name  Date    High  Cumulative  Plays  Question  Average\n"
+            "     1  ANN   1/1/91    40         120      3        12       40\n"
+            "     2  BEN   2/2/92    60         300      5        13       60\n");
+  EXPECT_EQ(list.err, "");
+  EXPECT_EQ(Run({"-l", "--", "games/week 1.usr"}).out, list.out);
+
+  ProgramRun csv = Run({"--export=csv", "games/week 1.usr"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.out,
+            "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
+            "\"ANN\",\"1/1/91\",40,120,3,12\r\n\"BEN\",\"2/2/92\",60,300,5,13\r\n");
+  ProgramRun json = Run({"games/week 1.usr", "--export=json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out,
+            "[\n"
+            "{\"Name\":\"ANN\",\"LastPlayed\":\"1/1/91\",\"HighScore\":40,\"Cumulative\":120,"
+            "\"TimesPlayed\":3,\"NextQuestion\":12},\n"
+            "{\"Name\":\"BEN\",\"LastPlayed\":\"2/2/92\",\"HighScore\":60,\"Cumulative\":300,"
+            "\"TimesPlayed\":5,\"NextQuestion\":13}\n"
+            "]\n");
+}
+
+TEST_F(CommandLine, ListOpensTheFileOnlyToReadIt) {
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann}));
+  chmod("QUIZMAR.USR", 0444);
+  WriteText("in.csv", RunProgram({USREDIT_BINARY, "--export=csv"}, folder.Path()).out);
+  auto bytes = ReadBytes("QUIZMAR.USR");
+  // As another user, so that the read-only mode counts even for root.
+  int status = RunInChild([&] {
+    if (!DropToNobody()) return 99;
+    ProgramRun list = RunProgram({USREDIT_BINARY, "--list"}, folder.Path());
+    ProgramRun csv = RunProgram({USREDIT_BINARY, "--export=csv"}, folder.Path());
+    // The import writes, so it needs the file writable as the editor does.
+    ProgramRun import = RunProgram({USREDIT_BINARY, "--import=in.csv"}, folder.Path());
+    if (list.status != 0 || list.out.find("ANN") == std::string::npos) return 1;
+    if (csv.status != 0 || csv.out.find("\"ANN\"") == std::string::npos) return 2;
+    return import.status == 5 ? 0 : 3;
+  });
+  if (status == 99) GTEST_SKIP() << "cannot become another user here";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), bytes);
+}
+
+TEST_F(CommandLine, ModesThatTouchTheFileStopWithTheRunTimeError) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string report;
+    std::string sentence;
+  } cases[] = {
+      {{"--list"},
+       2,
+       "Runtime error 002 at 0001:0010.\r\n",
+       "usredit: QUIZMAR.USR was not found in the current folder.\n"},
+      {{"--export=csv", "gone/x.usr"},
+       3,
+       "Runtime error 003 at 0001:0010.\r\n",
+       "usredit: the folder gone does not exist, so gone/x.usr cannot be found.\n"},
+      {{"--export=json", "empty.usr"},
+       100,
+       "Runtime error 100 at 0001:0040.\r\n",
+       "usredit: empty.usr ended inside record 1: it holds no whole record.\n"},
+  };
+  WriteText("empty.usr", "");
+  for (const auto& c : cases) {
+    ProgramRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_EQ(run.out, c.report);
+    EXPECT_EQ(run.err, c.sentence);
+  }
+}
+
+TEST_F(CommandLine, ListShowsNoControlCodeWhateverTheNamesHold) {
+  std::string nasty =
+      "\x1b]0;owned\x07\x1b[2J\r\n\t\x08\x7f\x9b"
+      "31m";
+  WriteBytes("QUIZMAR.USR", FileBytes({{nasty, 1, 2, 3, "\x1b[5m\x00\x0c", 4, -1, 8}, Ann}));
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    ProgramRun run = Run({"--list"}, {{"LC_ALL", locale}});
+    ASSERT_EQ(run.status, 0) << locale << run.err;
+    int lines = 0;
+    for (size_t i = 0; i < run.out.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(run.out[i]);
+      if (c == '\n') {
+        ++lines;
+        continue;
+      }
+      EXPECT_FALSE(c < 32 || c == 127) << locale << ": byte " << int(c) << " at " << i;
+      // A C1 control in UTF-8 is C2 80 to C2 9F.
+      if (c == 0xC2 && i + 1 < run.out.size()) {
+        EXPECT_GE(static_cast<unsigned char>(run.out[i + 1]), 0xA0) << locale << " at " << i;
+      }
+    }
+    EXPECT_EQ(lines, 3) << locale;
+  }
+  ProgramRun utf8 = Run({"--list"}, {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_NE(utf8.out.find("\u2190]0;owned\u2022\u2190[2J\u266a\u25d9\u25cb\u25d8\u2302\u00a231m"),
+            std::string::npos)
+      << utf8.out;
+}
+
+}  // namespace

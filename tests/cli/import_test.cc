@@ -1,0 +1,201 @@
+// Export then import on real files: the records come back byte for byte,
+// a bad import changes nothing and names each bad record, and --backup
+// keeps the old file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/record_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ImportRefused = 202;
+
+ProgramRun Usredit(std::vector<std::string> args) {
+  args.insert(args.begin(), USREDIT_BINARY);
+  return RunProgram(args, fs::current_path());
+}
+
+// 500 records that hold every byte in their names, the extreme numbers,
+// and length bytes above the capacity, with odd bytes behind short texts.
+std::vector<TestRecord> Extremes() {
+  std::vector<TestRecord> out;
+  const int16_t small[] = {-32768, 32767, -1, 0};
+  const int32_t large[] = {-2147483647 - 1, 2147483647, -1, 0};
+  for (int i = 0; i < 500; ++i) {
+    TestRecord r;
+    for (int k = 0; k < 25; ++k) r.name += static_cast<char>((i * 25 + k) % 256);
+    r.nameLength = i % 5 == 0 ? 255 : i % 5 == 1 ? 26 : i % 26;
+    for (int k = 0; k < 8; ++k) r.date += static_cast<char>((i * 8 + k + 128) % 256);
+    r.dateLength = i % 3 == 0 ? 9 + i % 200 : i % 9;
+    r.highScore = small[i % 4];
+    r.timesPlayed = small[(i + 1) % 4];
+    r.nextQuestion = small[(i + 2) % 4];
+    r.cumulative = large[(i + 3) % 4];
+    r.filler = static_cast<unsigned char>(i);
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
+  for (const char* format : {"csv", "json"}) {
+    TempFolder folder;
+    auto original = FileBytes(Extremes());
+    original.insert(original.end(), {1, 2, 3, 4, 5, 6, 7});  // bytes after the last record
+    WriteBytes("QUIZMAR.USR", original);
+
+    ProgramRun exported = Usredit({std::string("--export=") + format});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::string file = std::string("players.") + format;
+    WriteText(file, exported.out);
+    ProgramRun imported = Usredit({"--import=" + file});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err,
+              "usredit: dropped the 7 bytes after the last whole record of QUIZMAR.USR.\n"
+              "usredit: wrote 500 records to QUIZMAR.USR.\n")
+        << format;
+
+    auto written = ReadBytes("QUIZMAR.USR");
+    ASSERT_EQ(written.size(), 500u * 45) << format;
+    EXPECT_EQ(DescribeRecords(written), DescribeRecords(original)) << format;
+    // Length bytes above the capacity come back as the capacity, as a
+    // write-back writes them.
+    EXPECT_EQ(written[0], 25);
+    EXPECT_EQ(written[32], 8);
+    // And the export of what was written is the export of what was there.
+    EXPECT_EQ(Usredit({std::string("--export=") + format}).out, exported.out) << format;
+  }
+}
+
+TEST(Import, TheImportFilesOrderIsTheRecordsOrder) {
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes({{"OLD", 1, 1, 1, "", 1}}));
+  WriteText("new.data",
+            "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
+            "\"ZED\",\"\",1,2,3,4\r\n\"AL\",\"1/1/91\",5,6,7,8\r\n");
+  ProgramRun run = Usredit({"--import=new.data", "--format=csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "usredit: wrote 2 records to QUIZMAR.USR.\n");
+  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")),
+            (std::vector<std::string>{"ZED||3|1|4|2", "AL|1/1/91|7|5|8|6"}));
+}
+
+TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
+  const std::string header = "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n";
+  const std::string good = "\"GOOD\",\"\",1,2,3,4\n";
+  std::string many = header;
+  for (int i = 0; i < 501; ++i) many += good;
+  const struct {
+    std::string file;
+    std::string text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"long.csv",
+       header + good + "\"" + std::string(26, 'N') + "\",\"\",1,2,3,4\n",
+       {"line 3: Name has 26 characters; at most 25 fit."}},
+      {"date.csv",
+       header + good + good + "\"A\",\"01/01/1991\",1,2,3,4\n",
+       {"line 4: LastPlayed has 10 characters; at most 8 fit."}},
+      {"glyph.csv",
+       header + "\"\u00c5SA \u0141\",\"\",1,2,3,4\n",
+       {"line 2: Name holds \"\u0141\" (U+0141), which code page 437 does not have."}},
+      {"range.csv",
+       header + "\"A\",\"\",1,2147483648,3,40000\n",
+       {"line 2: Cumulative 2147483648 is outside -2147483648 to 2147483647.",
+        "line 2: NextQuestion 40000 is outside -32768 to 32767."}},
+      {"number.csv",
+       header + good + "\"A\",\"\",ten,2,3,4\n",
+       {"line 3: HighScore \"ten\" is not a whole number."}},
+      {"fields.csv", header + "\"A\",\"\",1,2,3\n", {"line 2: it has 5 fields; a record has 6."}},
+      {"many.csv", many, {"it holds 501 records; at most 500 fit in the file."}},
+      {"none.json", "[]", {"it holds no record; at least 1 is needed."}},
+      {"type.json",
+       R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4},)"
+       R"( {"Name":"B","LastPlayed":"","HighScore":"1","Cumulative":2,"TimesPlayed":3}])",
+       {"index 1: it has no NextQuestion."}},
+      {"broken.json",
+       "[{",
+       {"it is not valid JSON: parse error at line 1, column 3: "
+        "syntax error while parsing object key - unexpected end of input; "
+        "expected string literal."}},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    auto before = FileBytes({{"KEEP", 1, 2, 3, "X", 4}, {"ME", 5, 6, 7, "Y", 8}});
+    WriteBytes("QUIZMAR.USR", before);
+    WriteText(c.file, c.text);
+    ProgramRun run = Usredit({"-b", "--import=" + c.file});
+    EXPECT_EQ(run.status, ImportRefused) << c.file;
+    std::string expected;
+    for (const auto& f : c.faults) expected += "usredit: " + c.file + ": " + f + "\n";
+    expected += "usredit: nothing was written to QUIZMAR.USR.\n";
+    EXPECT_EQ(run.err, expected) << c.file;
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before) << c.file;
+    EXPECT_FALSE(fs::exists("QUIZMAR.BAK")) << c.file;
+  }
+}
+
+TEST(Import, AnImportFileThatCannotBeReadChangesNothing) {
+  TempFolder folder;
+  auto before = FileBytes({{"KEEP", 1, 2, 3, "X", 4}});
+  WriteBytes("QUIZMAR.USR", before);
+  fs::create_directory("folder.csv");
+  for (const char* path : {"missing.csv", "folder.csv"}) {
+    ProgramRun run = Usredit({std::string("--import=") + path});
+    EXPECT_EQ(run.status, ImportRefused);
+    EXPECT_EQ(run.err.rfind(std::string("usredit: could not "), 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+  }
+}
+
+TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
+  TempFolder folder;
+  fs::create_directory("games");
+  auto old = FileBytes({{"OLD", 1, 2, 3, "X", 4}});
+  old.push_back(9);  // the backup keeps even the bytes after the last record
+  WriteBytes("games/players.usr", old);
+  WriteText("games/players.BAK", "an older backup");
+  chmod("games/players.usr", 0640);
+  WriteText(
+      "new.json",
+      R"([{"Name":"NEW","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])");
+
+  ProgramRun run = Usredit({"--backup", "--import=new.json", "games/players.usr"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "usredit: kept the old file as games/players.BAK.\n"
+            "usredit: dropped the 1 bytes after the last whole record of games/players.usr.\n"
+            "usredit: wrote 1 records to games/players.usr.\n");
+  EXPECT_EQ(ReadBytes("games/players.BAK"), old);
+  EXPECT_EQ(fs::status("games/players.BAK").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(DescribeRecords(ReadBytes("games/players.usr")),
+            std::vector<std::string>{"NEW||3|1|4|2"});
+
+  // A link put where the backup goes is replaced, not written through.
+  WriteText("precious", "not to be touched");
+  fs::remove("games/players.BAK");
+  fs::create_symlink("../precious", "games/players.BAK");
+  ASSERT_EQ(Usredit({"-b", "--import=new.json", "games/players.usr"}).status, 0);
+  EXPECT_FALSE(fs::is_symlink("games/players.BAK"));
+  EXPECT_EQ(DescribeRecords(ReadBytes("games/players.BAK")),
+            std::vector<std::string>{"NEW||3|1|4|2"});
+  EXPECT_EQ(ReadBytes("precious"),
+            std::vector<unsigned char>({'n', 'o', 't', ' ', 't', 'o', ' ', 'b', 'e', ' ', 't', 'o',
+                                        'u', 'c', 'h', 'e', 'd'}));
+  // No hidden file is left behind.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("games")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"players.BAK", "players.usr"}));
+}
+
+}  // namespace

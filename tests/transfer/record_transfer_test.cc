@@ -1,0 +1,202 @@
+// Export and import of records, and every fault the import names.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "transfer/record_export.h"
+#include "transfer/record_import.h"
+#include "transfer/record_list.h"
+#include "userfile/user_table.h"
+
+namespace {
+
+using transfer::TransferFormat;
+
+UserFields Fields(std::string_view name, std::string_view date, int16_t high, int32_t cumulative,
+                  int16_t times, int16_t next) {
+  UserFields f;
+  f.Name = name;
+  f.LastPlayed = date;
+  f.HighScore = high;
+  f.Cumulative = cumulative;
+  f.TimesPlayed = times;
+  f.NextQuestion = next;
+  return f;
+}
+
+std::string Describe(const UserFields& f) {
+  return std::string(f.Name.View()) + "|" + std::string(f.LastPlayed.View()) + "|" +
+         std::to_string(f.HighScore) + "|" + std::to_string(f.Cumulative) + "|" +
+         std::to_string(f.TimesPlayed) + "|" + std::to_string(f.NextQuestion);
+}
+
+const std::vector<UserFields> Extremes = {
+    Fields("SMITH, \"JR\"              ", "1/2/93  ", 250, 1000, 7, 17),
+    Fields(std::string("\0\x1b[2J\x07\x9a\xff", 8), "", -32768, -2147483648, -1, 32767),
+    Fields("", "12345678", 32767, 2147483647, 0, -32768),
+};
+
+TEST(RecordExport, CsvHasAHeaderAndTheValuesAsStored) {
+  EXPECT_EQ(transfer::ExportCsv(Extremes),
+            "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
+            "\"SMITH, \"\"JR\"\"              \",\"1/2/93  \",250,1000,7,17\r\n"
+            "\"\u2400\u2190[2J\u2022\u00dc\u00a0\",\"\",-32768,-2147483648,-1,32767\r\n"
+            "\"\",\"12345678\",32767,2147483647,0,-32768\r\n");
+}
+
+TEST(RecordExport, JsonIsAnArrayOfObjectsWithNumbersAsNumbers) {
+  EXPECT_EQ(transfer::ExportJson({Extremes.begin() + 2, Extremes.end()}),
+            "[\n{\"Name\":\"\",\"LastPlayed\":\"12345678\",\"HighScore\":32767,"
+            "\"Cumulative\":2147483647,\"TimesPlayed\":0,\"NextQuestion\":-32768}\n]\n");
+}
+
+TEST(RecordImport, GivesBackWhatWasExportedInEitherFormat) {
+  for (TransferFormat format : {TransferFormat::Csv, TransferFormat::Json}) {
+    auto outcome = transfer::ImportRecords(transfer::ExportRecords(Extremes, format), format, 500);
+    ASSERT_TRUE(outcome.Faults.empty()) << outcome.Faults.front();
+    ASSERT_EQ(outcome.Records.size(), Extremes.size());
+    for (size_t i = 0; i < Extremes.size(); ++i)
+      EXPECT_EQ(Describe(outcome.Records[i]), Describe(Extremes[i]));
+  }
+}
+
+TEST(RecordImport, CsvColumnsMayComeInAnyOrder) {
+  auto outcome = transfer::ImportRecords(
+      "NextQuestion,TimesPlayed,Cumulative,HighScore,LastPlayed,Name\n4,3,2,1,\"D\",\"N\"\n",
+      TransferFormat::Csv, 500);
+  ASSERT_TRUE(outcome.Faults.empty()) << outcome.Faults.front();
+  EXPECT_EQ(Describe(outcome.Records.at(0)), "N|D|1|2|3|4");
+}
+
+constexpr std::string_view Header =
+    "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n";
+
+TEST(RecordImport, NamesEveryBadCsvRecordByLineAndReason) {
+  const struct {
+    std::string rows;  // after the header, from line 2
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\",\"\",1,2,3,4\n",
+       {"line 2: Name has 26 characters; at most 25 fit."}},
+      {"\"A\",\"123456789\",1,2,3,4\n", {"line 2: LastPlayed has 9 characters; at most 8 fit."}},
+      {"\"A\u20ac\",\"\",1,2,3,4\n",
+       {"line 2: Name holds \"\u20ac\" (U+20AC), which code page 437 does not have."}},
+      {"\"A\",\"\",32768,2,3,4\n", {"line 2: HighScore 32768 is outside -32768 to 32767."}},
+      {"\"A\",\"\",1,2147483648,3,4\n",
+       {"line 2: Cumulative 2147483648 is outside -2147483648 to 2147483647."}},
+      {"\"A\",\"\",1,2,-32769,4\n", {"line 2: TimesPlayed -32769 is outside -32768 to 32767."}},
+      {"\"A\",\"\",1,2,3,99999999999999999999\n",
+       {"line 2: NextQuestion 99999999999999999999 is far outside its range."}},
+      {"\"A\",\"\",1,2, 3,4\n", {"line 2: TimesPlayed \" 3\" is not a whole number."}},
+      {"\"A\",\"\",,2,3,4\n", {"line 2: HighScore \"\" is not a whole number."}},
+      {"\"A\",\"\",1.5,2,3,+4\n",
+       {"line 2: HighScore \"1.5\" is not a whole number.",
+        "line 2: NextQuestion \"+4\" is not a whole number."}},
+      {"\"A\",\"\",1,2,3\n", {"line 2: it has 5 fields; a record has 6."}},
+      {"\"good\",\"\",1,2,3,4\n\"two\nlines\",\"\",1,2,3,x\n",
+       {"line 3: NextQuestion \"x\" is not a whole number."}},
+      {"\"A\",\"\",1,2,3,4\n\"B\n",
+       {"line 3: a quoted field is not closed before the end of the file."}},
+      {"", {"it holds no record; at least 1 is needed."}},
+  };
+  for (const auto& c : cases) {
+    auto outcome = transfer::ImportRecords(std::string(Header) + c.rows, TransferFormat::Csv, 500);
+    EXPECT_EQ(outcome.Faults, c.faults) << c.rows;
+    EXPECT_TRUE(outcome.Records.empty()) << c.rows;
+  }
+}
+
+TEST(RecordImport, CsvNeedsTheHeaderRow) {
+  for (std::string text :
+       {"\"A\",\"\",1,2,3,4\n", "Name,LastPlayed,HighScore,Cumulative,TimesPlayed\n",
+        "Name,Name,HighScore,Cumulative,TimesPlayed,NextQuestion\n",
+        "name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n"}) {
+    auto outcome = transfer::ImportRecords(text, TransferFormat::Csv, 500);
+    ASSERT_EQ(outcome.Faults.size(), 1u) << text;
+    EXPECT_EQ(outcome.Faults[0].rfind("line 1: the header row must name the six fields", 0), 0u)
+        << outcome.Faults[0];
+  }
+  EXPECT_EQ(transfer::ImportRecords("", TransferFormat::Csv, 500).Faults,
+            std::vector<std::string>{"it holds no header row and no record."});
+}
+
+constexpr std::string_view GoodObject =
+    R"({"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4})";
+
+TEST(RecordImport, NamesEveryBadJsonRecordByIndexAndReason) {
+  const struct {
+    std::string text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"[" + std::string(GoodObject) +
+           R"(, {"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3})" + "]",
+       {"index 1: it has no NextQuestion."}},
+      {R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4,"Extra":0}])",
+       {"index 0: \"Extra\" is not one of the six fields."}},
+      {R"([{"Name":5,"LastPlayed":"","HighScore":"1","Cumulative":2.5,"TimesPlayed":true,"NextQuestion":null}])",
+       {"index 0: Name is not a text in quotes.", "index 0: HighScore \"1\" is not a whole number.",
+        "index 0: Cumulative 2.5 is not a whole number.",
+        "index 0: TimesPlayed true is not a whole number.",
+        "index 0: NextQuestion null is not a whole number."}},
+      {R"([{"Name":"A","LastPlayed":"","HighScore":-32769,"Cumulative":-2147483649,"TimesPlayed":18446744073709551615,"NextQuestion":4}])",
+       {"index 0: HighScore -32769 is outside -32768 to 32767.",
+        "index 0: Cumulative -2147483649 is outside -2147483648 to 2147483647.",
+        "index 0: TimesPlayed 18446744073709551615 is far outside its range."}},
+      {R"([{"Name":"\u20ac","LastPlayed":"1234567890","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])",
+       {"index 0: Name holds \"\u20ac\" (U+20AC), which code page 437 does not have.",
+        "index 0: LastPlayed has 10 characters; at most 8 fit."}},
+      {"[" + std::string(GoodObject) + ", 7]",
+       {"index 1: it is not an object with the six fields."}},
+      {"[]", {"it holds no record; at least 1 is needed."}},
+      {std::string(GoodObject), {"it must be a JSON array of records, [ {...}, ... ]."}},
+  };
+  for (const auto& c : cases) {
+    auto outcome = transfer::ImportRecords(c.text, TransferFormat::Json, 500);
+    EXPECT_EQ(outcome.Faults, c.faults) << c.text;
+    EXPECT_TRUE(outcome.Records.empty()) << c.text;
+  }
+}
+
+TEST(RecordImport, AJsonNumberBeyondEveryTypeIsAFaultNotACrash) {
+  auto outcome = transfer::ImportRecords(
+      R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":1e500,"TimesPlayed":3,"NextQuestion":4}])",
+      TransferFormat::Json, 500);
+  EXPECT_EQ(outcome.Faults,
+            std::vector<std::string>{"it is not valid JSON: number overflow parsing '1e500'."});
+}
+
+TEST(RecordImport, BrokenJsonSaysWhere) {
+  auto outcome =
+      transfer::ImportRecords("[\n" + std::string(GoodObject) + ",\n", TransferFormat::Json, 500);
+  ASSERT_EQ(outcome.Faults.size(), 1u);
+  EXPECT_EQ(outcome.Faults[0].rfind("it is not valid JSON: parse error at line 3", 0), 0u)
+      << outcome.Faults[0];
+}
+
+TEST(RecordImport, TakesOneToMaxRecords) {
+  for (TransferFormat format : {TransferFormat::Csv, TransferFormat::Json}) {
+    std::vector<UserFields> records(MaxUsers + 1, Fields("P", "", 1, 2, 3, 4));
+    auto tooMany =
+        transfer::ImportRecords(transfer::ExportRecords(records, format), format, MaxUsers);
+    EXPECT_EQ(tooMany.Faults,
+              std::vector<std::string>{"it holds 501 records; at most 500 fit in the file."});
+    records.pop_back();
+    auto full = transfer::ImportRecords(transfer::ExportRecords(records, format), format, MaxUsers);
+    EXPECT_TRUE(full.Faults.empty());
+    EXPECT_EQ(full.Records.size(), 500u);
+  }
+}
+
+TEST(RecordList, AlignsTheColumnsUnderAHeader) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  const std::vector<UserFields> records = {Fields("ALICE", "12/24/93", 980, 31500, 42, 311),
+                                           Fields("BO\x01", "", -5, 100000, 1, 2)};
+  std::string table = transfer::ListRecords(records);
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(table,
+            "Record  Name   Date      High  Cumulative  Plays  Question  Average\n"
+            "     1  ALICE  12/24/93   980       31500     42       311      750\n"
+            "     2  BO\u263a                -5      100000      1         2   -31072\n");
+}
+
+}  // namespace
