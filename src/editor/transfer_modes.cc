@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/break_request.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "transfer/record_export.h"
@@ -83,6 +84,10 @@ int RunExport(transfer::TransferFormat format) {
 }
 
 int RunImport(const char* path, transfer::TransferFormat format) {
+  // Ctrl-C or a termination signal stops the import as it stops the editor:
+  // before the write-back commits, nothing is written and no hidden file stays.
+  console::InstallBreakHandlers();
+  SetStopFlag(&console::BreakRequested);
   std::string text;
   if (!ReadImportFile(path, text)) {
     std::fprintf(stderr, "usredit: nothing was written to %s.\n", UserFilePath);

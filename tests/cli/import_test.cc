@@ -1,11 +1,16 @@
 // Export then import on real files: the records come back byte for byte,
 // a bad import changes nothing and names each bad record, and --backup
 // keeps the old file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "support/record_bytes.h"
 #include "support/run_program.h"
@@ -154,6 +159,59 @@ TEST(Import, AnImportFileThatCannotBeReadChangesNothing) {
     EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
   }
+}
+
+TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempFolder folder;
+  TestRecord oldPlayer;
+  oldPlayer.name = "OLD";
+  const std::vector<TestRecord> old(50, oldPlayer);
+  WriteBytes("QUIZMAR.USR", FileBytes(old));
+  const auto before = ReadBytes("QUIZMAR.USR");
+  ASSERT_EQ(Usredit({"--export=csv"}).status, 0);
+  ProgramRun exported = Usredit({"--export=csv"});
+  std::string csv = exported.out;
+  for (size_t at = 0; (at = csv.find("OLD", at)) != std::string::npos;) csv.replace(at, 3, "NEW");
+  std::ofstream("new.csv") << csv;
+
+  pid_t tracer = fork();
+  if (tracer == 0) {
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot work traced
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    // Every flush takes a second, so the signal finds the write-back running.
+    execl(strace, strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+          "inject=fsync:delay_enter=1000000", USREDIT_BINARY, "--import=new.csv", nullptr);
+    _exit(127);
+  }
+  auto others = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+      if (e.path().filename() != "QUIZMAR.USR" && e.path().filename() != "new.csv")
+        out.push_back(e.path().filename());
+    return out;
+  };
+  for (int i = 0; i < 500 && others().empty(); ++i) usleep(10000);
+  ASSERT_FALSE(others().empty()) << "the write-back never began";
+  pid_t editor = -1;
+  std::ifstream("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
+                "/children") >>
+      editor;
+  ASSERT_GT(editor, 0);
+  kill(editor, SIGTERM);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  const auto now = ReadBytes("QUIZMAR.USR");
+  EXPECT_TRUE(now == before || DescribeRecords(now)[0].rfind("NEW", 0) == 0)
+      << DescribeRecords(now)[0];
+  EXPECT_EQ(now.size(), before.size());
+  EXPECT_TRUE(others().empty());
 }
 
 TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
