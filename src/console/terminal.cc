@@ -1,18 +1,22 @@
-// The console's screen and keyboard on a real terminal, through the
-// wide-character ncurses. This file and terminal_keys.cc are the only ones
-// that talk to the terminal.
+// The console's screen and keyboard on a real terminal. This file is the
+// only one that talks to the terminal.
 //
 // The model is shown by writing the cells that changed since the last update
-// into ncurses, whose refresh then sends only the difference.
+// into the wide-character ncurses, whose refresh then sends only the
+// difference. Keys are not left to ncurses: the bytes are read from standard
+// input as they come, stamped with the time, and handed to the key decoder.
 #include "console/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +27,8 @@
 #include "console/break_request.h"
 #include "console/code_page.h"
 #include "console/console.h"
-#include "console/terminal_keys.h"
+#include "console/key_decoder.h"
+#include "console/pc_keys.h"
 
 namespace console::terminal {
 
@@ -31,7 +36,6 @@ namespace {
 
 constexpr int MinimumColumns = ScreenColumns;
 constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
-constexpr int DefaultEscapeDelayMs = 25;
 
 enum class ColourMode { None, Eight, Sixteen };
 
@@ -48,6 +52,17 @@ struct termios ShellModes;
 bool HaveShellModes = false;
 std::string LeaveSequence;
 std::terminate_handler PreviousTerminate = nullptr;
+
+// Input read but not decoded yet, with the time each byte came.
+constexpr int PendingCapacity = 256;
+uint8_t PendingBytes[PendingCapacity];
+KeyTime PendingTimes[PendingCapacity];
+int PendingCount = 0;
+KeyTime InputEmptyAt{};  // see ReadAvailable
+constexpr int MaxEntryKeys = 32;
+EntryKey EntryKeys[MaxEntryKeys];
+DecoderSettings Decoding;
+DecoderState Decoder;
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction PreviousCrashActions[sizeof(CrashSignals) / sizeof(int)];
 
@@ -154,65 +169,93 @@ void ShowSizeNotice() {
   ShownValid = false;
 }
 
-// Terminals that ignore the keypad mode that ncurses asks for send the
-// cursor keys in their other form; ncurses knows only the terminfo one.
-void DefineOtherCursorKeySequences() {
-  const struct {
-    const char* sequence;
-    int key;
-  } others[] = {{"\x1b[A", KEY_UP},   {"\x1b[B", KEY_DOWN}, {"\x1b[C", KEY_RIGHT},
-                {"\x1b[D", KEY_LEFT}, {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},
-                {"\x1bOA", KEY_UP},   {"\x1bOB", KEY_DOWN}, {"\x1bOC", KEY_RIGHT},
-                {"\x1bOD", KEY_LEFT}, {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END}};
-  for (const auto& o : others) {
-    if (key_defined(o.sequence) == 0) define_key(o.sequence, o.key);
+KeyTime Now() {
+  return std::chrono::duration_cast<KeyTime>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// The terminal type's key strings, for the decoder.
+void FetchEntryKeys() {
+  auto wanted = EntryCapabilities();
+  int count = 0;
+  for (const auto& capability : wanted) {
+    if (count == MaxEntryKeys) break;
+    const char* s = tigetstr(capability.Name);
+    if (s == reinterpret_cast<char*>(-1)) s = nullptr;
+    EntryKeys[count++] = {s, capability.Key};
   }
+  Decoding.Entry = std::span<const EntryKey>(EntryKeys, static_cast<size_t>(count));
 }
 
-void PushKeyBytes(const KeyBytes& key) {
-  for (int i = 0; i < key.Count; ++i) PushKey(key.Bytes[i]);
+// Reads what standard input holds, without waiting; false when the
+// terminal is gone.
+//
+// A byte's time is the last moment the input was seen empty: when it came
+// if the program was waiting for it, and no later than it came if the
+// program was busy. So bytes that queued up meanwhile count as having come
+// together, and a sequence is not torn apart because the editor was slow to
+// read its rest (a read may also get only part of what was sent).
+bool ReadAvailable() {
+  if (PendingCount == PendingCapacity) return true;
+  KeyTime checked = Now();
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) {
+    InputEmptyAt = checked;
+    return true;
+  }
+  if (!(input.revents & POLLIN)) return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  // One read, decoded before the next.
+  size_t room = static_cast<size_t>(PendingCapacity - PendingCount);
+  ssize_t n = read(STDIN_FILENO, PendingBytes + PendingCount, room);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;
+  for (ssize_t i = 0; i < n; ++i) PendingTimes[PendingCount + i] = InputEmptyAt;
+  PendingCount += static_cast<int>(n);
+  return true;
 }
 
-// Takes what ncurses has for us without waiting; true if anything came.
-bool DrainInput(const Screen& screen) {
-  bool any = false;
-  nodelay(stdscr, TRUE);
-  wint_t ch;
-  int kind;
-  // Keys beyond the queue's room wait in ncurses and the kernel.
-  while (KeyRoom() >= 2 && (kind = get_wch(&ch)) != ERR) {
-    any = true;
-    if (kind == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        ShownValid = false;
-        Present(screen);
-        continue;
-      }
-      PushKeyBytes(DecodeKeyCode(static_cast<int>(ch)));
-    } else if (ch == 3) {
+// Decodes the pending bytes into keys, as far as they can be decided now
+// and the key queue has room; sets pushed when a key went into the queue.
+// Returns how long to wait before a pending Esc or part of a sequence can be
+// decided, or zero.
+KeyTime DecodePending(bool& pushed) {
+  KeyTime now = Now();
+  while (PendingCount > 0 && KeyRoom() >= 2) {
+    auto count = static_cast<size_t>(PendingCount);
+    DecodedKey d = DecodeKey(Decoder, std::span<const uint8_t>(PendingBytes, count),
+                             std::span<const KeyTime>(PendingTimes, count), now, Decoding);
+    if (d.Consumed == 0) return d.Wait;
+    PendingCount -= d.Consumed;
+    std::memmove(PendingBytes, PendingBytes + d.Consumed, static_cast<size_t>(PendingCount));
+    std::memmove(PendingTimes, PendingTimes + d.Consumed,
+                 static_cast<size_t>(PendingCount) * sizeof(KeyTime));
+    if (d.Key.Count == 1 && d.Key.Bytes[0] == key::CtrlC) {
       RequestBreak();  // Ctrl-C is Ctrl-Break
-      return true;
-    } else if (ch == 27) {
-      // An Esc with a digit right behind it is an Alt+digit chord.
-      wint_t next;
-      int nextKind = get_wch(&next);
-      if (nextKind == OK) {
-        KeyBytes alt = DecodeAltDigit(static_cast<char32_t>(next));
-        if (alt.Count > 0) {
-          PushKeyBytes(alt);
-        } else {
-          PushKey(27);
-          unget_wch(static_cast<wchar_t>(next));
-        }
-      } else {
-        PushKey(27);
-        if (nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      }
-    } else {
-      PushKeyBytes(DecodeCharacter(static_cast<char32_t>(ch)));
+      return KeyTime{0};
     }
+    for (int i = 0; i < d.Key.Count; ++i) PushKey(d.Key.Bytes[i]);
+    pushed = pushed || d.Key.Count > 0;
   }
-  return any;
+  return KeyTime{0};
+}
+
+// After a SIGWINCH: ncurses learns the new size, and everything is drawn again.
+void FollowResize(const Screen& screen) {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resizeterm(size.ws_row, size.ws_col);
+  ShownValid = false;
+  Present(screen);
+}
+
+// Moves what has come in into the key queue; as DecodePending.
+KeyTime TakeInput(const Screen& screen, bool& pushed) {
+  FollowResize(screen);
+  if (!ReadAvailable()) {
+    RequestBreak();  // the terminal is gone: a hang-up
+    return KeyTime{0};
+  }
+  return DecodePending(pushed);
 }
 
 }  // namespace
@@ -226,13 +269,17 @@ const char* Open() {
   // newterm, unlike initscr, returns on an unknown terminal type.
   if (newterm(nullptr, stdout, stdin) == nullptr)
     return "the terminal type in TERM is not known here.";
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(DefaultEscapeDelayMs);
   raw();  // control keys, Ctrl-S and Ctrl-C among them, arrive as keys
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);  // the key decoder reads the keys
   intrflush(stdscr, FALSE);
-  DefineOtherCursorKeySequences();
+  FetchEntryKeys();
+  Decoding.Utf8 = Utf8;
+  Decoding.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
+  Decoder = DecoderState{};
+  PendingCount = 0;
+  InputEmptyAt = Now();
   SetUpColours();
   IsOpen = true;
   ShownValid = false;
@@ -278,8 +325,9 @@ void Present(const Screen& screen) {
 
 void ReadInput(const Screen& screen, bool wait) {
   if (!IsOpen) return;
+  bool pushed = false;
   if (!wait) {
-    DrainInput(screen);
+    TakeInput(screen, pushed);
     return;
   }
   Present(screen);
@@ -290,13 +338,15 @@ void ReadInput(const Screen& screen, bool wait) {
   AddBreakSignals(blocked);
   sigaddset(&blocked, SIGWINCH);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
-  while (!BreakRequested && !DrainInput(screen)) {
+  for (;;) {
+    KeyTime wait = TakeInput(screen, pushed);
+    if (BreakRequested || pushed) break;
+    // Sleep until input comes, a signal, or a pending Esc can be decided.
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (ppoll(&input, 1, nullptr, &previous) > 0 &&
-        (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      RequestBreak();  // the terminal is gone: a hang-up
-    }
-    // After a signal ncurses learns of a resize at the next get_wch.
+    struct timespec timeout = {static_cast<time_t>(wait.count() / 1000000),
+                               static_cast<long>(wait.count() % 1000000) * 1000L};
+    ppoll(&input, 1, wait.count() > 0 ? &timeout : nullptr, &previous);
+    InputEmptyAt = Now();  // whatever is there now has just come
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
