@@ -1,0 +1,600 @@
+// The key decoder and its tables. Index 0 of the input is the first byte not
+// yet decoded; a sequence's "extent" is how many bytes its grammar covers.
+//
+// Escape sequence grammar (ECMA-48, with the terminals' own forms):
+//   CSI  ESC [ parameters 0x30-0x3F, intermediates 0x20-0x2F, final 0x40-0x7E
+//        (the Linux console's ESC [ [ letter; rxvt's ESC [ n $ with $ final)
+//   SS3  ESC O parameters final (Konsole sends ESC O 2 P)
+//   Alt  ESC before a CSI or SS3 sequence, or before one key byte
+//   strings  ESC P, ESC ], ESC _, ESC ^, ESC X ... up to BEL or ESC \.
+#include "console/key_decoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/code_page.h"
+#include "console/pc_keys.h"
+
+namespace console {
+
+namespace {
+
+using scan::Modifier;
+
+constexpr uint8_t Esc = 0x1B;
+constexpr uint8_t Bel = 0x07;
+constexpr uint8_t Can = 0x18;
+constexpr uint8_t Sub = 0x1A;
+constexpr uint8_t Del = 0x7F;
+constexpr int MaxSequenceLength = 64;  // longer, and it is taken as far as it goes
+
+constexpr KeyBytes Nothing{};
+constexpr KeyBytes Ordinary(uint8_t code) {
+  return {{code, 0}, 1};
+}
+constexpr KeyBytes Extended(uint8_t scanCode) {
+  return {{key::Extended, scanCode}, 2};
+}
+constexpr KeyBytes Unknown = Extended(scan::Unknown);
+constexpr KeyBytes Function(int n, Modifier m = Modifier::None) {
+  return Extended(scan::FunctionKey(n, m));
+}
+
+// The entry capabilities, in the order the terminal back-end fetches them.
+constexpr EntryCapability Capabilities[] = {
+    {"kf1", Function(1)},
+    {"kf2", Function(2)},
+    {"kf3", Function(3)},
+    {"kf4", Function(4)},
+    {"kf5", Function(5)},
+    {"kf6", Function(6)},
+    {"kf7", Function(7)},
+    {"kf8", Function(8)},
+    {"kf9", Function(9)},
+    {"kf10", Function(10)},
+    {"kf11", Function(11)},
+    {"kf12", Function(12)},
+    {"kcuu1", Extended(scan::Up)},
+    {"kcud1", Extended(scan::Down)},
+    {"kcub1", Extended(scan::Left)},
+    {"kcuf1", Extended(scan::Right)},
+    {"khome", Extended(scan::Home)},
+    {"kend", Extended(scan::End)},
+    {"kich1", Extended(scan::Insert)},
+    {"kdch1", Extended(scan::Delete)},
+    {"kpp", Extended(scan::PageUp)},
+    {"knp", Extended(scan::PageDown)},
+    {"kb2", Extended(scan::Centre)},
+    {"kcbt", Extended(scan::ShiftTab)},
+    {"kent", Ordinary(key::Enter)},
+    {"ka1", Extended(scan::Home)},
+    {"ka3", Extended(scan::PageUp)},
+    {"kc1", Extended(scan::End)},
+    {"kc3", Extended(scan::PageDown)},
+};
+
+// A key before its modifiers: a function key, a key with a scan code, or a
+// character (the keypad's in application mode).
+struct BaseKey {
+  int function = 0;  // 1 to 12
+  uint8_t scanCode = 0;
+  uint8_t character = 0;
+  bool known() const { return function != 0 || scanCode != 0 || character != 0; }
+};
+constexpr BaseKey F(int n) {
+  return {n, 0, 0};
+}
+constexpr BaseKey S(uint8_t code) {
+  return {0, code, 0};
+}
+constexpr BaseKey C(uint8_t c) {
+  return {0, 0, c};
+}
+
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4 (Meta 8).
+constexpr int NoModifiers = 1, ShiftCode = 2, AltCode = 3, CtrlCode = 5;
+
+struct CtrlNavigation {
+  uint8_t plain, ctrl;
+};
+constexpr CtrlNavigation CtrlNavigationKeys[] = {
+    {scan::Left, scan::CtrlLeft},     {scan::Right, scan::CtrlRight},
+    {scan::Home, scan::CtrlHome},     {scan::End, scan::CtrlEnd},
+    {scan::PageUp, scan::CtrlPageUp}, {scan::PageDown, scan::CtrlPageDown},
+};
+
+// The PC key for a base key with xterm's modifier code; a PC keyboard has
+// codes for Shift, Ctrl and Alt with a function key and for Ctrl with some
+// of the editing keys, and none for the rest.
+KeyBytes WithModifiers(BaseKey base, int modifiers) {
+  if (!base.known()) return Unknown;
+  if (modifiers == NoModifiers) {
+    if (base.function) return Function(base.function);
+    if (base.scanCode) return Extended(base.scanCode);
+    return Ordinary(base.character);
+  }
+  if (base.function) {
+    switch (modifiers) {
+      case ShiftCode:
+        return Function(base.function, Modifier::Shift);
+      case CtrlCode:
+        return Function(base.function, Modifier::Ctrl);
+      case AltCode:
+        return Function(base.function, Modifier::Alt);
+      default:
+        return Unknown;
+    }
+  }
+  if (base.scanCode && modifiers == CtrlCode) {
+    for (const auto& k : CtrlNavigationKeys)
+      if (k.plain == base.scanCode) return Extended(k.ctrl);
+  }
+  return Unknown;
+}
+
+// ESC [ n ~, the VT220 numbering that xterm, rxvt, PuTTY, the Linux console,
+// screen and tmux share. F13 to F20 (25 to 34) are what PuTTY, rxvt and the
+// Linux console send for Shift+F3 to Shift+F10 (macOS Terminal sends them for
+// Shift+F5 to Shift+F12, a disagreement no entry settles).
+struct TildeKey {
+  int number;
+  BaseKey base;
+  bool shifted;  // F13 to F20
+};
+constexpr TildeKey TildeKeys[] = {
+    {1, S(scan::Home), false},
+    {2, S(scan::Insert), false},
+    {3, S(scan::Delete), false},
+    {4, S(scan::End), false},
+    {5, S(scan::PageUp), false},
+    {6, S(scan::PageDown), false},
+    {7, S(scan::Home), false},
+    {8, S(scan::End), false},
+    {11, F(1), false},
+    {12, F(2), false},
+    {13, F(3), false},
+    {14, F(4), false},
+    {15, F(5), false},
+    {17, F(6), false},
+    {18, F(7), false},
+    {19, F(8), false},
+    {20, F(9), false},
+    {21, F(10), false},
+    {23, F(11), false},
+    {24, F(12), false},
+    {25, F(3), true},
+    {26, F(4), true},
+    {28, F(5), true},
+    {29, F(6), true},
+    {31, F(7), true},
+    {32, F(8), true},
+    {33, F(9), true},
+    {34, F(10), true},
+};
+
+// Final letters of CSI and SS3 with no parameter or xterm's "1;m".
+struct LetterKey {
+  char final;
+  BaseKey base;
+};
+constexpr LetterKey CursorLetters[] = {
+    {'A', S(scan::Up)},
+    {'B', S(scan::Down)},
+    {'C', S(scan::Right)},
+    {'D', S(scan::Left)},
+    {'H', S(scan::Home)},
+    {'F', S(scan::End)},
+    {'E', S(scan::Centre)},
+    {'P', F(1)},
+    {'Q', F(2)},
+    {'R', F(3)},
+    {'S', F(4)},
+};
+// CSI letters with no parameter that are not cursor keys: the SCO function
+// keys of PuTTY (F1 to F12 on M to X, Shift on Y to j, Ctrl on k to v) and
+// the SCO editing keys. CSI O (SCO F3) and CSI I (SCO Page Up) are read as
+// the focus reports they also are, and so as nothing, unless the terminal
+// type's entry names them; CSI Z is Shift+Tab everywhere else.
+constexpr LetterKey ScoLetters[] = {
+    {'M', F(1)},
+    {'N', F(2)},
+    {'P', F(4)},
+    {'Q', F(5)},
+    {'R', F(6)},
+    {'S', F(7)},
+    {'T', F(8)},
+    {'U', F(9)},
+    {'V', F(10)},
+    {'W', F(11)},
+    {'X', F(12)},
+    {'G', S(scan::Centre)},
+    {'L', S(scan::Insert)},
+    {'Z', S(scan::ShiftTab)},
+};
+constexpr const char* ScoShifted = "YZabcdefghij";  // a to d are rxvt's Shift+cursor keys
+constexpr const char* ScoCtrl = "klmnopqrstuv";
+// SS3 finals beside the cursor letters: PuTTY's VT100+ F5 to F12 and the
+// keypad in application mode.
+constexpr const char* Vt100PlusFinals = "TUVWXYZ[";  // F5 to F12
+constexpr const char* KeypadFinals = "jklmnopqrstuvwxy";
+constexpr const char* KeypadCharacters = "*+,-./0123456789";
+
+bool IsParameter(uint8_t b) {
+  return b >= 0x30 && b <= 0x3F;
+}
+bool IsIntermediate(uint8_t b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+bool IsFinal(uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+bool IsStringIntroducer(uint8_t b) {
+  return b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X';
+}
+
+enum class Extent { Complete, Incomplete, Broken };
+struct Scanned {
+  Extent extent;
+  int end;  // Complete: one past the final byte; Broken: the offending byte
+};
+
+// The parameters, intermediates and final byte of a CSI or SS3 sequence
+// whose body starts at start.
+Scanned ScanBody(std::span<const uint8_t> in, int start, bool dollarEnds) {
+  int i = start;
+  int n = static_cast<int>(in.size());
+  while (i < n && IsParameter(in[i])) ++i;
+  // rxvt ends its shifted editing keys with "$", an intermediate by the grammar.
+  if (dollarEnds && i < n && in[i] == '$' && i > start && in[start] < '<')
+    return {Extent::Complete, i + 1};
+  while (i < n && IsIntermediate(in[i])) ++i;
+  if (i >= n) {
+    if (i - start >= MaxSequenceLength) return {Extent::Broken, i};
+    return {Extent::Incomplete, i};
+  }
+  if (IsFinal(in[i])) return {Extent::Complete, i + 1};
+  return {Extent::Broken, i};
+}
+
+// A CSI or SS3 sequence whose introducer is at intro (the byte after ESC).
+Scanned ScanSequence(std::span<const uint8_t> in, int intro) {
+  int n = static_cast<int>(in.size());
+  if (in[intro] == '[' && intro + 1 < n && in[intro + 1] == '[') {  // Linux console
+    if (intro + 2 >= n) return {Extent::Incomplete, n};
+    if (IsFinal(in[intro + 2])) return {Extent::Complete, intro + 3};
+    return {Extent::Broken, intro + 2};
+  }
+  return ScanBody(in, intro + 1, in[intro] == '[');
+}
+
+// Up to two numeric parameters ("15;5"); false when they are not that.
+bool ReadParameters(std::string_view p, int& first, int& second, int& count) {
+  first = second = -1;
+  count = 0;
+  int* target = &first;
+  for (char c : p) {
+    if (c == ';') {
+      if (target == &second) return false;
+      target = &second;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (*target < 0) {
+      *target = 0;
+      ++count;
+    }
+    *target = *target * 10 + (c - '0');
+    if (*target > 9999) return false;
+  }
+  if (target == &second && second < 0) return false;
+  return true;
+}
+
+const LetterKey* FindLetter(std::span<const LetterKey> table, char final) {
+  for (const auto& k : table)
+    if (k.final == final) return &k;
+  return nullptr;
+}
+
+int IndexIn(const char* set, char c) {
+  const char* at = std::strchr(set, c);
+  return (at != nullptr && c != 0) ? static_cast<int>(at - set) : -1;
+}
+
+// The key of a CSI sequence: body holds its parameters and intermediates.
+KeyBytes CsiKey(std::string_view body, char final, bool linuxForm) {
+  if (linuxForm) {
+    if (final >= 'A' && final <= 'E') return Function(final - 'A' + 1);
+    return Unknown;
+  }
+  if (!body.empty() && body[0] >= '<' && body[0] <= '?') return Nothing;  // answers, mouse
+  for (char c : body)
+    if (IsIntermediate(static_cast<uint8_t>(c))) return Nothing;  // answers
+  int first, second, count;
+  if (!ReadParameters(body, first, second, count)) return Unknown;
+  if (final == '~' || final == '^' || final == '$' || final == '@') {
+    int modifiers = second >= 0 ? second : NoModifiers;
+    if (final != '~') {
+      if (second >= 0) return Unknown;
+      modifiers = final == '^' ? CtrlCode : final == '$' ? ShiftCode : CtrlCode + 1;
+    }
+    for (const auto& k : TildeKeys) {
+      if (k.number != first) continue;
+      if (!k.shifted) return WithModifiers(k.base, modifiers);
+      return modifiers == NoModifiers ? WithModifiers(k.base, ShiftCode) : Unknown;
+    }
+    return Unknown;
+  }
+  if (count == 0) {
+    if (final == 'I' || final == 'O') return Nothing;  // focus reports
+    if (const LetterKey* k = FindLetter(ScoLetters, final))
+      return WithModifiers(k->base, NoModifiers);
+    int shifted = IndexIn(ScoShifted, final);
+    if (shifted == 0 || shifted >= 6) return Function(shifted + 1, Modifier::Shift);
+    if (int i = IndexIn(ScoCtrl, final); i >= 0) return Function(i + 1, Modifier::Ctrl);
+  }
+  // xterm's "1;m" form, and a lone modifier as older terminals send it.
+  int modifiers = count == 2 && first == 1 ? second : count == 1 ? first : NoModifiers;
+  if (count == 2 && first != 1) return Unknown;
+  if (const LetterKey* k = FindLetter(CursorLetters, final))
+    return WithModifiers(k->base, modifiers);
+  return Unknown;
+}
+
+// The key of an SS3 sequence.
+KeyBytes Ss3Key(std::string_view body, char final) {
+  int first, second, count;
+  if (!ReadParameters(body, first, second, count)) return Unknown;
+  int modifiers = count == 2 ? second : count == 1 ? first : NoModifiers;
+  if (count == 2 && first != 1) return Unknown;
+  if (const LetterKey* k = FindLetter(CursorLetters, final))
+    return WithModifiers(k->base, modifiers);
+  if (int i = IndexIn(Vt100PlusFinals, final); i >= 0) return WithModifiers(F(i + 5), modifiers);
+  if (int i = IndexIn(KeypadFinals, final); i >= 0)
+    return WithModifiers(C(static_cast<uint8_t>(KeypadCharacters[i])), modifiers);
+  if (final == 'M') return WithModifiers(C(key::Enter), modifiers);
+  // rxvt's Ctrl+cursor keys.
+  if (final == 'c') return WithModifiers(S(scan::Right), CtrlCode);
+  if (final == 'd') return WithModifiers(S(scan::Left), CtrlCode);
+  return Unknown;
+}
+
+// A complete CSI or SS3 sequence from intro (the byte after its ESC) to end.
+KeyBytes SequenceKey(std::span<const uint8_t> in, int intro, int end) {
+  char final = static_cast<char>(in[end - 1]);
+  bool linuxForm = in[intro] == '[' && end - intro == 3 && in[intro + 1] == '[';
+  std::string_view body(reinterpret_cast<const char*>(in.data()) + intro + 1,
+                        static_cast<size_t>(end - intro - 2));
+  if (in[intro] == 'O') return Ss3Key(body, final);
+  return CsiKey(linuxForm ? std::string_view{} : body, final, linuxForm);
+}
+
+// The same key with Alt held, for ESC before a sequence.
+KeyBytes WithAlt(KeyBytes key) {
+  if (key.Count != 2 || key.Bytes[1] == scan::Unknown) return key.Count == 0 ? Nothing : Unknown;
+  uint8_t code = key.Bytes[1];
+  for (int n = 1; n <= 12; ++n)
+    if (code == scan::FunctionKey(n)) return Function(n, Modifier::Alt);
+  return Unknown;
+}
+
+// Alt with one key byte, as a terminal sends it: ESC and the byte.
+KeyBytes AltChord(uint8_t b) {
+  if (b == key::CtrlC) return Ordinary(key::CtrlC);    // still Ctrl-Break
+  if (b >= '1' && b <= '9') return Function(b - '0');  // Alt+digit: the F-keys
+  if (b == '0') return Function(10);
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+    return Extended(scan::AltLetter(static_cast<char>(b)));
+  if (b == '-') return Extended(scan::AltMinus);
+  if (b == '=') return Extended(scan::AltEquals);
+  return Unknown;
+}
+
+// A key byte that came alone (below 0x80).
+KeyBytes SingleByte(uint8_t b) {
+  if (b == 0) return Extended(scan::CtrlAt);
+  if (b == Del) return Ordinary(key::Backspace);
+  return Ordinary(b);
+}
+
+// The terminal type's own key for exactly these bytes, if it has one.
+const EntryKey* FindInEntry(std::span<const uint8_t> bytes, const DecoderSettings& settings) {
+  std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (const auto& e : settings.Entry)
+    if (e.Sequence != nullptr && s == e.Sequence) return &e;
+  return nullptr;
+}
+
+int Utf8Length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool ValidContinuation(uint8_t lead, int index, uint8_t b) {
+  if (index == 1) {
+    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
+    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
+    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
+    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
+  }
+  return b >= 0x80 && b <= 0xBF;
+}
+
+struct Decoder {
+  DecoderState& state;
+  std::span<const uint8_t> in;
+  std::span<const KeyTime> at;
+  KeyTime now;
+  const DecoderSettings& settings;
+
+  int size() const { return static_cast<int>(in.size()); }
+
+  DecodedKey Take(int count, KeyBytes key) const { return {count, key, {}}; }
+  DecodedKey WaitUntil(KeyTime when) const {
+    return {0, Nothing, when > now ? when - now : KeyTime{1}};
+  }
+  bool Waited(KeyTime since, KeyTime wait) const { return now - since >= wait; }
+
+  // A complete sequence of the given extent: the entry's meaning first.
+  DecodedKey Sequence(int end, KeyBytes builtIn) const {
+    if (const EntryKey* e = FindInEntry(in.first(static_cast<size_t>(end)), settings))
+      return Take(end, e->Key);
+    return Take(end, builtIn);
+  }
+
+  DecodedKey LoneEsc() const {
+    state.AfterLoneEsc = true;
+    state.LoneEscTime = at[0];
+    return Take(1, Ordinary(key::Esc));
+  }
+
+  DecodedKey InString() const {
+    for (int i = 0; i < size(); ++i) {
+      uint8_t b = in[i];
+      if (b == Bel || b == Can || b == Sub) {
+        state.InString = false;
+        return Take(i + 1, Nothing);
+      }
+      if (b != Esc) continue;
+      if (i + 1 < size()) {
+        state.InString = false;
+        return Take(in[i + 1] == '\\' ? i + 2 : i, Nothing);
+      }
+      if (i > 0) break;
+      // An ESC that may begin the string terminator.
+      if (!Waited(at[0], SequenceWait)) return WaitUntil(at[0] + SequenceWait);
+      state.InString = false;
+      return Escape();
+    }
+    int taken = size() - (in[size() - 1] == Esc ? 1 : 0);
+    state.StringByteTime = at[taken - 1];
+    return Take(taken, Nothing);
+  }
+
+  // The input starts with ESC.
+  DecodedKey Escape() const {
+    if (size() == 1) {
+      if (Waited(at[0], settings.EscapeDelay)) return LoneEsc();
+      return WaitUntil(at[0] + settings.EscapeDelay);
+    }
+    if (at[1] - at[0] > settings.EscapeDelay) return LoneEsc();
+    uint8_t b = in[1];
+    if (b == '[' || b == 'O') return EscapeSequence(1, false);
+    if (b == Esc) {
+      if (size() == 2) {
+        if (Waited(at[1], SequenceWait)) return Take(1, Ordinary(key::Esc));
+        return WaitUntil(at[1] + SequenceWait);
+      }
+      if (in[2] == '[' || in[2] == 'O') return EscapeSequence(2, true);
+      return Take(1, Ordinary(key::Esc));
+    }
+    if (IsStringIntroducer(b)) {
+      if (size() == 2 && !Waited(at[1], settings.EscapeDelay))
+        return WaitUntil(at[1] + settings.EscapeDelay);
+      if (size() == 2 || at[2] - at[1] > settings.EscapeDelay) return Sequence(2, AltChord(b));
+      state.InString = true;
+      state.StringByteTime = at[1];
+      return Take(2, Nothing);
+    }
+    return Sequence(2, AltChord(b));
+  }
+
+  // A CSI or SS3 sequence whose introducer is at intro, Alt held when alt.
+  DecodedKey EscapeSequence(int intro, bool alt) const {
+    Scanned s = ScanSequence(in, intro);
+    switch (s.extent) {
+      case Extent::Complete: {
+        KeyBytes k = SequenceKey(in, intro, s.end);
+        return Sequence(s.end, alt ? WithAlt(k) : k);
+      }
+      case Extent::Incomplete: {
+        KeyTime last = at[size() - 1];
+        if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
+        // Nothing more came: ESC [ or ESC O alone was Alt with that key.
+        if (!alt && size() == 2) return Take(2, AltChord(in[1]));
+        return Take(size(), Unknown);
+      }
+      case Extent::Broken:
+        break;
+    }
+    return Take(s.end, Unknown);
+  }
+
+  // The tail of a sequence whose Esc was already taken alone, if the whole
+  // tail came at once: how many bytes it has, or 0.
+  int LateTail() const {
+    if (in[0] != '[' && in[0] != 'O') return 0;
+    if (at[0] - state.LoneEscTime > settings.EscapeDelay + SequenceWait) return 0;
+    Scanned s = ScanSequence(in, 0);
+    if (s.extent != Extent::Complete) return 0;
+    for (int i = 1; i < s.end; ++i)
+      if (at[i] != at[0]) return 0;
+    return s.end;
+  }
+
+  DecodedKey Text() const {
+    uint8_t b = in[0];
+    if (b < 0x80) return Take(1, SingleByte(b));
+    int length = settings.Utf8 ? Utf8Length(b) : 0;
+    if (length == 0) return Take(1, Nothing);  // not a character here: dropped alone
+    for (int i = 1; i < length; ++i) {
+      if (i >= size()) {
+        KeyTime last = at[size() - 1];
+        if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
+        return Take(1, Nothing);
+      }
+      if (!ValidContinuation(b, i, in[i])) return Take(1, Nothing);
+    }
+    char32_t c = b & (0x7F >> length);
+    for (int i = 1; i < length; ++i) c = (c << 6) | (in[i] & 0x3F);
+    auto byte = ByteForCharacter(c);
+    return Take(length, byte ? Ordinary(*byte) : Nothing);
+  }
+
+  DecodedKey Decode() const {
+    if (state.InString) {
+      if (at[0] - state.StringByteTime > SequenceWait) {
+        state.InString = false;  // its end never came
+      } else {
+        return InString();
+      }
+    }
+    bool afterLoneEsc = state.AfterLoneEsc;
+    state.AfterLoneEsc = false;
+    DecodedKey d;
+    if (in[0] == Esc) {
+      d = Escape();
+    } else if (int tail = afterLoneEsc ? LateTail() : 0; tail > 0) {
+      d = Take(tail, Nothing);
+    } else {
+      d = Text();
+    }
+    if (d.Consumed == 0) state.AfterLoneEsc = afterLoneEsc;
+    return d;
+  }
+};
+
+}  // namespace
+
+std::span<const EntryCapability> EntryCapabilities() {
+  return Capabilities;
+}
+
+DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,
+                     std::span<const KeyTime> arrived, KeyTime now,
+                     const DecoderSettings& settings) {
+  return Decoder{state, bytes, arrived, now, settings}.Decode();
+}
+
+KeyTime EscapeDelayFrom(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == 0) return DefaultEscapeDelay;
+  char* end = nullptr;
+  long ms = std::strtol(escdelay, &end, 10);
+  if (*end != 0 || ms < 0 || ms > 10000) return DefaultEscapeDelay;
+  return KeyTime{ms};
+}
+
+}  // namespace console

@@ -1,0 +1,82 @@
+// Turns what a terminal sends into the PC keys of pc_keys.h: one pure
+// function of the bytes that have come in, the times they came, and the
+// terminal type's own key strings. Times are on a monotonic clock.
+//
+// Every escape sequence is taken whole by its grammar (CSI, SS3, ESC before
+// a sequence for Alt, control strings), whatever TERM says; the tables of
+// key_decoder.cc give the sequences of the common terminal families their
+// meaning, and the terminfo entry's strings come first where families
+// disagree. What no table names is a key with no action (scan::Unknown),
+// never a stray Esc.
+//
+// The waiting rule: an Esc with nothing behind it is taken alone once
+// EscapeDelay has passed since it came. Once the byte after it shows that a
+// sequence has begun ("[", "O", a second Esc), the rest of it is awaited for
+// SequenceWait after its last byte, so a sequence split by a slow link stays
+// whole. And when the tail of a sequence ("[18~") arrives in one piece
+// within SequenceWait of an Esc that was already taken alone, that tail is
+// dropped instead of being read as typed text.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+namespace console {
+
+using KeyTime = std::chrono::milliseconds;
+
+constexpr KeyTime DefaultEscapeDelay{80};
+constexpr KeyTime SequenceWait{500};
+
+// One PC key: one byte for an ordinary key, two for an extended one.
+struct KeyBytes {
+  uint8_t Bytes[2] = {0, 0};
+  int Count = 0;  // 0: nothing for the editor
+  friend bool operator==(const KeyBytes&, const KeyBytes&) = default;
+};
+
+// A key string of the terminal type's entry, with the key it names.
+struct EntryKey {
+  const char* Sequence;  // nullptr when the entry has none
+  KeyBytes Key;
+};
+
+// The terminfo capabilities the decoder takes from the entry (kf1 ... kf12,
+// kcuu1, khome, ...), each with the key it names, in a fixed order.
+struct EntryCapability {
+  const char* Name;
+  KeyBytes Key;
+};
+std::span<const EntryCapability> EntryCapabilities();
+
+struct DecoderSettings {
+  std::span<const EntryKey> Entry;  // the terminal type's key strings
+  bool Utf8 = true;                 // the locale's character set; otherwise ASCII
+  KeyTime EscapeDelay = DefaultEscapeDelay;
+};
+
+// What the decoder remembers between calls.
+struct DecoderState {
+  bool InString = false;  // inside a control string (OSC, DCS, APC, PM, SOS)
+  KeyTime StringByteTime{};
+  bool AfterLoneEsc = false;  // the last thing taken was an Esc alone, by time
+  KeyTime LoneEscTime{};
+};
+
+struct DecodedKey {
+  int Consumed = 0;  // bytes taken from the front; 0: not decided yet
+  KeyBytes Key;      // what they mean; may be nothing
+  KeyTime Wait{};    // when not decided: ask again after this long, or when more bytes come
+};
+
+// Decodes the first key of bytes (not empty), which came at the times in
+// arrived (one per byte), at the time now.
+DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,
+                     std::span<const KeyTime> arrived, KeyTime now,
+                     const DecoderSettings& settings);
+
+// The escape delay from the ESCDELAY variable (milliseconds), or the default.
+KeyTime EscapeDelayFrom(const char* escdelay);
+
+}  // namespace console
