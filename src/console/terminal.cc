@@ -1,29 +1,40 @@
-// The console's screen and keyboard on a real terminal, through the
-// wide-character ncurses. This file and terminal_keys.cc are the only ones
-// that talk to the terminal.
+// The console's screen and keyboard on a real terminal; the only file that
+// talks to it. Capabilities come from terminfo; the update writer
+// (terminal_output.cc) works out the bytes of each update into one fixed
+// buffer, which one write() sends; the bytes typed are read raw and turned
+// into PC keys by the key decoder (key_decoder.cc).
 //
-// The model is shown by writing the cells that changed since the last update
-// into ncurses, whose refresh then sends only the difference.
+// Both directions are non-blocking and wait in ppoll with the break signals
+// let through, so no read or write outlasts a signal. Signal handlers only
+// set flags; the flags are acted on where the program draws or waits.
 #include "console/terminal.h"
 
-#include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <initializer_list>
-#include <string>
+#include <iterator>
 
 #include "console/break_request.h"
 #include "console/code_page.h"
 #include "console/console.h"
-#include "console/terminal_keys.h"
+#include "console/key_decoder.h"
+#include "console/pc_keys.h"
+#include "console/terminal_output.h"
+
+// <term.h> defines a macro for every capability name; it comes last.
+#include <term.h>
 
 namespace console::terminal {
 
@@ -31,38 +42,263 @@ namespace {
 
 constexpr int MinimumColumns = ScreenColumns;
 constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
-constexpr int DefaultEscapeDelayMs = 25;
-
-enum class ColourMode { None, Eight, Sixteen };
+// While a break is pending, output that the terminal has not taken for
+// this long is dropped, so that a stalled terminal cannot hold the program.
+constexpr KeyTime StalledOutputLimit{500};
+// Waits in ppoll are cut at this, to look at flags a signal may have set
+// just before the wait began.
+constexpr int LongestWaitMs = 1000;
 
 bool IsOpen = false;
-bool Utf8 = false;
-ColourMode Colours = ColourMode::None;
-Screen Shown;             // what the terminal shows now
-bool ShownValid = false;  // false: every cell must be written again
-bool ShowingNotice = false;
-unsigned BellsRung = 0;
 
-// For restoring the terminal from a crash, where ncurses cannot be called.
+// The descriptors' flags as the shell had them; the editor adds O_NONBLOCK.
+int ShellInputFlags = -1;
+int ShellOutputFlags = -1;
+
+// The terminal's modes as the shell had them, and as the editor wants them.
 struct termios ShellModes;
+struct termios EditorModes;
 bool HaveShellModes = false;
-std::string LeaveSequence;
-std::terminate_handler PreviousTerminate = nullptr;
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction PreviousCrashActions[sizeof(CrashSignals) / sizeof(int)];
 
-// PC palette order (black, blue, green, cyan, red, magenta, brown, grey)
-// against the terminal's (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr short TerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// The update writer and the one buffer every update is built in. An update
+// of the whole screen in changing colours stays well within it.
+Output Writer;
+char BufferBytes[1 << 16];
+OutputBuffer Buffer;
+
+// Taking over and giving back, prepared at start so that the crash path
+// only has to write them.
+char EnterSequence[256];
+size_t EnterLength = 0;
+bool Entered = false;  // the enter sequence has gone out
+char LeaveSequence[256];
+volatile std::sig_atomic_t LeaveLength = 0;
+
+bool NoticeShown = false;
+char NoticeText[160];
+
+// Set by signal handlers.
+volatile std::sig_atomic_t ResizePending = 0;
+volatile std::sig_atomic_t StopPending = 0;
+volatile std::sig_atomic_t ContinuePending = 0;
+
+// Keys: the bytes read and not yet decoded, with the times they came.
+constexpr size_t PendingRoom = 256;
+uint8_t PendingBytes[PendingRoom];
+KeyTime PendingTimes[PendingRoom];
+size_t PendingCount = 0;
+KeyTime DecodeAgainAt{-1};  // the decoder waits for more bytes or this time
+DecoderState KeyState;
+constexpr size_t MaxEntryKeys = 64;
+EntryKey EntryKeys[MaxEntryKeys];
+DecoderSettings KeySettings;
+
+// The signals that must not slip in between looking at the flags and
+// going to sleep: blocked except inside ppoll.
+constexpr int WakingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH, SIGTSTP, SIGCONT};
+
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction PreviousCrashActions[std::size(CrashSignals)];
+
+KeyTime Now() {
+  return std::chrono::duration_cast<KeyTime>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// Sleeps in ppoll until the descriptor is ready, a signal comes, or
+// timeoutMs passes (-1: no limit), with the waking signals let through.
+// Returns the poll events, 0 when none.
+short Wait(int fd, short events, int timeoutMs) {
+  sigset_t blocked, previous, open;
+  sigemptyset(&blocked);
+  for (int sig : WakingSignals) sigaddset(&blocked, sig);
+  sigprocmask(SIG_BLOCK, &blocked, &previous);
+  open = previous;
+  for (int sig : WakingSignals) sigdelset(&open, sig);
+  short got = 0;
+  if (!BreakRequested && !ResizePending && !StopPending && !ContinuePending) {
+    if (timeoutMs < 0 || timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
+    struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    struct pollfd p = {fd, events, 0};
+    if (ppoll(&p, 1, &limit, &open) > 0) got = p.revents;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return got;
+}
+
+// ---- Writing out
+
+// Writes all of it unless the terminal is gone, or a break is pending and
+// the terminal has taken nothing for StalledOutputLimit.
+void WriteAll(const char* bytes, size_t length) {
+  KeyTime stalledSince{-1};
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<size_t>(n);
+      stalledSince = KeyTime{-1};
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return;  // the terminal is gone; a hang-up follows
+    if (BreakRequested) {
+      if (stalledSince.count() < 0) stalledSince = Now();
+      if (Now() - stalledSince >= StalledOutputLimit) return;
+    }
+    short got = Wait(STDOUT_FILENO, POLLOUT, BreakRequested ? 50 : LongestWaitMs);
+    if (got & (POLLHUP | POLLERR | POLLNVAL)) return;
+  }
+}
+
+void FlushBuffer(OutputBuffer& b) {
+  WriteAll(b.Data, b.Length);
+  b.Length = 0;
+}
+
+// ---- Capabilities
+
+const char* String(const char* name) {
+  char* s = tigetstr(name);
+  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+bool Flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+Capabilities LoadCapabilities() {
+  Capabilities c;
+  c.CursorAddress = String("cup");
+  c.ColumnAddress = String("hpa");
+  c.RowAddress = String("vpa");
+  c.CursorRight = String("cuf1");
+  c.CursorLeft = String("cub1");
+  c.CursorDown = String("cud1");
+  c.CursorUp = String("cuu1");
+  c.ParmRight = String("cuf");
+  c.ParmLeft = String("cub");
+  c.ParmDown = String("cud");
+  c.ParmUp = String("cuu");
+  c.CarriageReturn = String("cr");
+  c.Home = String("home");
+  c.ClearScreen = String("clear");
+  c.ExitAttributes = String("sgr0");
+  c.Bold = String("bold");
+  c.Blink = String("blink");
+  c.Reverse = String("rev");
+  c.Bell = String("bel");
+  c.SetAnsiForeground = String("setaf");
+  c.SetAnsiBackground = String("setab");
+  c.SetForeground = String("setf");
+  c.SetBackground = String("setb");
+  c.Colours = tigetnum("colors");
+  c.AutoMargins = Flag("am");
+  c.NewlineGlitch = Flag("xenl");
+  c.BackColourErase = Flag("bce");
+  c.MoveInStandout = Flag("msgr");
+  return c;
+}
+
+void AddTo(char* to, size_t room, size_t& length, const char* s) {
+  if (s == nullptr) return;
+  size_t n = std::strlen(s);
+  if (length + n > room) return;
+  std::memcpy(to + length, s, n);
+  length += n;
+}
+
+// On leaving, a terminal without an alternate screen keeps the editor's
+// last screen, and the shell goes on from its last row.
+void PrepareLeaveSequence() {
+  char sequence[sizeof LeaveSequence];
+  size_t length = 0;
+  AddTo(sequence, sizeof sequence, length, String("sgr0"));
+  if (String("rmcup") == nullptr && Writer.Caps.CursorAddress != nullptr)
+    AddTo(sequence, sizeof sequence, length, tiparm(Writer.Caps.CursorAddress, Writer.Rows - 1, 0));
+  AddTo(sequence, sizeof sequence, length, String("rmkx"));
+  AddTo(sequence, sizeof sequence, length, String("rmcup"));
+  // The crash path may read it at any moment: never half written.
+  LeaveLength = 0;
+  std::memcpy(LeaveSequence, sequence, length);
+  LeaveLength = static_cast<std::sig_atomic_t>(length);
+}
+
+void PrepareEnterSequence() {
+  EnterLength = 0;
+  AddTo(EnterSequence, sizeof EnterSequence, EnterLength, String("smcup"));
+  AddTo(EnterSequence, sizeof EnterSequence, EnterLength, String("smkx"));
+}
+
+// A terminal type as it may be shown in a sentence: printable and short.
+const char* Printable(const char* term) {
+  static char shown[48];
+  size_t i = 0;
+  for (; term[i] != 0 && i + 1 < sizeof shown; ++i)
+    shown[i] = term[i] > 32 && term[i] < 127 ? term[i] : '?';
+  shown[i] = 0;
+  return shown;
+}
+
+// ---- Size
+
+void ReadSize() {
+  struct winsize size {};
+  int height = 0, width = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    height = size.ws_row;
+    width = size.ws_col;
+  }
+  if (height <= 0) height = tigetnum("lines");
+  if (width <= 0) width = tigetnum("cols");
+  Writer.Rows = height > 0 ? height : 24;
+  Writer.Columns = width > 0 ? width : ScreenColumns;
+}
+
+bool TooSmall() {
+  return Writer.Columns < MinimumColumns || Writer.Rows < MinimumRows;
+}
+
+void ShowSizeNotice() {
+  int length = std::snprintf(NoticeText, sizeof NoticeText,
+                             "Please make this window at least %d columns wide and %d rows high "
+                             "(it is %d x %d).",
+                             MinimumColumns, MinimumRows, Writer.Columns, Writer.Rows);
+  AppendNotice(Writer, std::string_view(NoticeText, static_cast<size_t>(length)));
+  NoticeShown = true;
+}
+
+// ---- Taking over and giving back
+
+// The editor's modes, non-blocking descriptors, and a full redraw with the
+// enter sequence in front.
+void TakeTerminal() {
+  if (HaveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &EditorModes);
+  if (ShellInputFlags != -1) fcntl(STDIN_FILENO, F_SETFL, ShellInputFlags | O_NONBLOCK);
+  if (ShellOutputFlags != -1) fcntl(STDOUT_FILENO, F_SETFL, ShellOutputFlags | O_NONBLOCK);
+  Entered = false;
+  ForgetShown(Writer);
+  NoticeShown = false;
+}
+
+// Async-signal-safe: the crash path uses it too.
+void RestoreShellSettings(int when) {
+  if (HaveShellModes) tcsetattr(STDIN_FILENO, when, &ShellModes);
+  if (ShellInputFlags != -1) fcntl(STDIN_FILENO, F_SETFL, ShellInputFlags);
+  if (ShellOutputFlags != -1) fcntl(STDOUT_FILENO, F_SETFL, ShellOutputFlags);
+}
+
+void GiveBackTerminal() {
+  if (Entered) WriteAll(LeaveSequence, LeaveLength);
+  Entered = false;
+  RestoreShellSettings(TCSADRAIN);
+}
 
 void RestoreAfterCrash() {
   if (!IsOpen) return;
   IsOpen = false;
-  if (HaveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &ShellModes);
-  if (!LeaveSequence.empty()) {
-    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, LeaveSequence.data(), LeaveSequence.size());
-  }
+  // Still non-blocking: a stalled terminal cannot hold the crash.
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, LeaveSequence, LeaveLength);
+  RestoreShellSettings(TCSANOW);
 }
 
 void OnCrashSignal(int sig) {
@@ -73,144 +309,125 @@ void OnCrashSignal(int sig) {
   raise(sig);
 }
 
-void OnTerminate() {
-  RestoreAfterCrash();
-  if (PreviousTerminate != nullptr) PreviousTerminate();
-  std::abort();
+void OnResize(int) {
+  ResizePending = 1;
+}
+void OnStop(int) {
+  StopPending = 1;
+}
+void OnContinue(int) {
+  ContinuePending = 1;
 }
 
-void InstallCrashRestore() {
-  std::string sequence;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char* s = tigetstr(cap);
-    if (s != nullptr && s != reinterpret_cast<char*>(-1)) sequence += s;
-  }
-  LeaveSequence = sequence;
+void InstallHandlers() {
   struct sigaction action {};
-  action.sa_handler = OnCrashSignal;
   sigemptyset(&action.sa_mask);
+  action.sa_handler = OnCrashSignal;
   for (size_t i = 0; i < std::size(CrashSignals); ++i)
     sigaction(CrashSignals[i], &action, &PreviousCrashActions[i]);
-  PreviousTerminate = std::set_terminate(OnTerminate);
+  action.sa_handler = OnResize;
+  sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
-void SetUpColours() {
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    Colours = ColourMode::Sixteen;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(static_cast<short>(1 + bg * 16 + fg),
-                  static_cast<short>(TerminalColour[fg & 7] + (fg & 8)), TerminalColour[bg]);
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    Colours = ColourMode::Eight;
-    // Pair 0 cannot be set with init_pair; it is the black on black here.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg)
-        if (bg * 8 + fg != 0)
-          init_pair(static_cast<short>(bg * 8 + fg), TerminalColour[fg], TerminalColour[bg]);
+// Gives the terminal back, stops as a stop key would, and takes the
+// terminal again when continued.
+void Suspend() {
+  StopPending = 0;
+  GiveBackTerminal();
+  raise(SIGSTOP);
+  ContinuePending = 1;
+}
+
+// Acts on what the signal handlers noted. After any stop (by SIGSTOP too,
+// which cannot be caught) the shell may have changed the terminal: it is
+// taken again as at start and drawn in full.
+void ServiceSignals() {
+  if (StopPending) Suspend();
+  if (ContinuePending) {
+    ContinuePending = 0;
+    TakeTerminal();
+    ResizePending = 1;  // the window may have changed meanwhile
+  }
+  if (ResizePending) {
+    ResizePending = 0;
+    ReadSize();
+    ForgetShown(Writer);
+    NoticeShown = false;
+    PrepareLeaveSequence();
   }
 }
 
-void DrawCell(int column, int row, const Cell& cell) {
-  int fg = cell.Attribute & 0x0F;
-  int bg = (cell.Attribute >> 4) & 0x07;
-  attr_t attrs = (cell.Attribute & 0x80) ? A_BLINK : A_NORMAL;
-  short pair = 0;
-  switch (Colours) {
-    case ColourMode::Sixteen:
-      pair = static_cast<short>(1 + bg * 16 + fg);
-      break;
-    case ColourMode::Eight:
-      pair = static_cast<short>(bg * 8 + (fg & 7));
-      if (fg & 8) attrs |= A_BOLD;
-      break;
-    case ColourMode::None:
-      if (fg & 8) attrs |= A_BOLD;
-      if (bg != 0) attrs |= A_REVERSE;
-      break;
+void SetEditorModes() {
+  EditorModes = ShellModes;
+  // Every key arrives as it is typed, Ctrl-C, Ctrl-S and Ctrl-Z among them,
+  // and output goes out as it is, without a carriage return added.
+  EditorModes.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  EditorModes.c_oflag &= ~OPOST;
+  EditorModes.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  EditorModes.c_cc[VMIN] = 1;
+  EditorModes.c_cc[VTIME] = 0;
+}
+
+// ---- Keys
+
+// The terminal type's own key strings, for the decoder.
+void LoadEntryKeys(bool utf8) {
+  size_t count = 0;
+  for (const EntryCapability& c : EntryCapabilities()) {
+    if (count == MaxEntryKeys) break;
+    EntryKeys[count++] = {String(c.Name), c.Key};
   }
-  wchar_t glyph[2] = {static_cast<wchar_t>(GlyphForByte(cell.Char)), 0};
-  if (!Utf8 && glyph[0] > 126) glyph[0] = L'?';
-  cchar_t cc;
-  setcchar(&cc, glyph, attrs, pair, nullptr);
-  mvadd_wch(row - 1, column - 1, &cc);
+  KeySettings.Entry = std::span<const EntryKey>(EntryKeys, count);
+  KeySettings.Utf8 = utf8;
+  KeySettings.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
 }
 
-bool TooSmall() {
-  return COLS < MinimumColumns || LINES < MinimumRows;
-}
-
-void ShowSizeNotice() {
-  erase();
-  attrset(A_NORMAL);
-  std::string notice = "Please make this window at least " + std::to_string(MinimumColumns) +
-                       " columns wide and " + std::to_string(MinimumRows) + " rows high (it is " +
-                       std::to_string(COLS) + " x " + std::to_string(LINES) + ").";
-  mvaddnstr(0, 0, notice.c_str(), -1);
-  refresh();
-  ShowingNotice = true;
-  ShownValid = false;
-}
-
-// Terminals that ignore the keypad mode that ncurses asks for send the
-// cursor keys in their other form; ncurses knows only the terminfo one.
-void DefineOtherCursorKeySequences() {
-  const struct {
-    const char* sequence;
-    int key;
-  } others[] = {{"\x1b[A", KEY_UP},   {"\x1b[B", KEY_DOWN}, {"\x1b[C", KEY_RIGHT},
-                {"\x1b[D", KEY_LEFT}, {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},
-                {"\x1bOA", KEY_UP},   {"\x1bOB", KEY_DOWN}, {"\x1bOC", KEY_RIGHT},
-                {"\x1bOD", KEY_LEFT}, {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END}};
-  for (const auto& o : others) {
-    if (key_defined(o.sequence) == 0) define_key(o.sequence, o.key);
+// Reads what the terminal has without waiting.
+void ReadAvailable() {
+  while (PendingCount < PendingRoom) {
+    ssize_t n = read(STDIN_FILENO, PendingBytes + PendingCount, PendingRoom - PendingCount);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n < 0 && errno != EAGAIN)) {
+      RequestBreak();  // the terminal is gone: a hang-up
+      return;
+    }
+    if (n < 0) return;
+    KeyTime now = Now();
+    for (ssize_t i = 0; i < n; ++i) PendingTimes[PendingCount + static_cast<size_t>(i)] = now;
+    PendingCount += static_cast<size_t>(n);
   }
 }
 
-void PushKeyBytes(const KeyBytes& key) {
-  for (int i = 0; i < key.Count; ++i) PushKey(key.Bytes[i]);
-}
-
-// Takes what ncurses has for us without waiting; true if anything came.
-bool DrainInput(const Screen& screen) {
+// Hands decoded keys to the console while it has room. While the notice
+// hides the screen, keys are dropped; Ctrl-C still breaks. True if a key or
+// a break was handed on.
+bool DecodePending() {
   bool any = false;
-  nodelay(stdscr, TRUE);
-  wint_t ch;
-  int kind;
-  // Keys beyond the queue's room wait in ncurses and the kernel.
-  while (KeyRoom() >= 2 && (kind = get_wch(&ch)) != ERR) {
-    any = true;
-    if (kind == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        ShownValid = false;
-        Present(screen);
-        continue;
-      }
-      PushKeyBytes(DecodeKeyCode(static_cast<int>(ch)));
-    } else if (ch == 3) {
+  DecodeAgainAt = KeyTime{-1};
+  while (PendingCount > 0 && KeyRoom() >= 2 && !BreakRequested) {
+    KeyTime now = Now();
+    DecodedKey d =
+        DecodeKey(KeyState, std::span<const uint8_t>(PendingBytes, PendingCount),
+                  std::span<const KeyTime>(PendingTimes, PendingCount), now, KeySettings);
+    if (d.Consumed == 0) {
+      DecodeAgainAt = now + d.Wait;
+      break;
+    }
+    size_t used = static_cast<size_t>(d.Consumed);
+    PendingCount -= used;
+    std::memmove(PendingBytes, PendingBytes + used, PendingCount);
+    std::memmove(PendingTimes, PendingTimes + used, PendingCount * sizeof(KeyTime));
+    if (d.Key.Count == 1 && d.Key.Bytes[0] == key::CtrlC) {
       RequestBreak();  // Ctrl-C is Ctrl-Break
       return true;
-    } else if (ch == 27) {
-      // An Esc with a digit right behind it is an Alt+digit chord.
-      wint_t next;
-      int nextKind = get_wch(&next);
-      if (nextKind == OK) {
-        KeyBytes alt = DecodeAltDigit(static_cast<char32_t>(next));
-        if (alt.Count > 0) {
-          PushKeyBytes(alt);
-        } else {
-          PushKey(27);
-          unget_wch(static_cast<wchar_t>(next));
-        }
-      } else {
-        PushKey(27);
-        if (nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      }
-    } else {
-      PushKeyBytes(DecodeCharacter(static_cast<char32_t>(ch)));
     }
+    if (NoticeShown) continue;
+    for (int i = 0; i < d.Key.Count; ++i) PushKey(d.Key.Bytes[i]);
+    any = any || d.Key.Count > 0;
   }
   return any;
 }
@@ -218,86 +435,86 @@ bool DrainInput(const Screen& screen) {
 }  // namespace
 
 const char* Open() {
+  static char problem[128];
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return "standard input and output must be a terminal.";
-  std::setlocale(LC_ALL, "");
-  Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0) return "TERM does not name a terminal type.";
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
+    std::snprintf(problem, sizeof problem, "the terminal type \"%s\" is not known here.",
+                  Printable(term));
+    return problem;
+  }
+  Capabilities caps = LoadCapabilities();
+  if (caps.CursorAddress == nullptr) {
+    std::snprintf(problem, sizeof problem, "the terminal type \"%s\" cannot place the cursor.",
+                  Printable(term));
+    return problem;
+  }
+  SetUpOutput(Writer, caps, utf8);
+  Buffer.Data = BufferBytes;
+  Buffer.Capacity = sizeof BufferBytes;
+  Buffer.Length = 0;
+  Buffer.Flush = FlushBuffer;
+  Writer.Buffer = &Buffer;
+  LoadEntryKeys(utf8);
+  ReadSize();
+  PrepareEnterSequence();
+  PrepareLeaveSequence();
   HaveShellModes = tcgetattr(STDIN_FILENO, &ShellModes) == 0;
-  // newterm, unlike initscr, returns on an unknown terminal type.
-  if (newterm(nullptr, stdout, stdin) == nullptr)
-    return "the terminal type in TERM is not known here.";
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(DefaultEscapeDelayMs);
-  raw();  // control keys, Ctrl-S and Ctrl-C among them, arrive as keys
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  DefineOtherCursorKeySequences();
-  SetUpColours();
+  SetEditorModes();
+  ShellInputFlags = fcntl(STDIN_FILENO, F_GETFL);
+  ShellOutputFlags = fcntl(STDOUT_FILENO, F_GETFL);
+  InstallHandlers();
   IsOpen = true;
-  ShownValid = false;
-  ShowingNotice = false;
-  BellsRung = 0;
-  InstallCrashRestore();
+  TakeTerminal();
   return nullptr;
 }
 
 void Close() {
   if (!IsOpen) return;
   IsOpen = false;
-  endwin();
+  GiveBackTerminal();
 }
 
 void Present(const Screen& screen) {
   if (!IsOpen) return;
+  ServiceSignals();
+  if (!Entered) {
+    AppendBytes(Writer, std::string_view(EnterSequence, EnterLength));
+    Entered = true;
+  }
   if (TooSmall()) {
-    ShowSizeNotice();
-    return;
+    if (!NoticeShown) ShowSizeNotice();
+  } else {
+    NoticeShown = false;
+    AppendUpdate(Writer, screen);
   }
-  if (ShowingNotice) {
-    erase();
-    ShowingNotice = false;
-  }
-  int rows = LINES < ScreenRows ? LINES : ScreenRows;
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
-      if (ShownValid && cell == Shown.At(column, row)) continue;
-      DrawCell(column, row, cell);
-      Shown.At(column, row) = cell;
-    }
-  }
-  ShownValid = true;
-  if (screen.Bells != BellsRung) {
-    beep();
-    BellsRung = screen.Bells;
-  }
-  if (screen.CursorRow <= rows) move(screen.CursorRow - 1, screen.CursorColumn - 1);
-  refresh();
+  FlushBuffer(Buffer);
 }
 
 void ReadInput(const Screen& screen, bool wait) {
   if (!IsOpen) return;
-  if (!wait) {
-    DrainInput(screen);
-    return;
-  }
+  if (ResizePending || StopPending || ContinuePending) Present(screen);
+  ReadAvailable();
+  if (DecodePending() || !wait) return;
   Present(screen);
-  // Signals stay blocked except inside ppoll, so that none can slip in
-  // between looking at the flags and going to sleep.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH}) sigaddset(&blocked, sig);
-  sigprocmask(SIG_BLOCK, &blocked, &previous);
-  while (!BreakRequested && !DrainInput(screen)) {
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (ppoll(&input, 1, nullptr, &previous) > 0 &&
-        (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      RequestBreak();  // the terminal is gone: a hang-up
+  while (!BreakRequested) {
+    int timeoutMs = -1;
+    if (DecodeAgainAt.count() >= 0) {
+      timeoutMs = static_cast<int>((DecodeAgainAt - Now()).count());
+      if (timeoutMs < 0) timeoutMs = 0;
     }
-    // After a signal ncurses learns of a resize at the next get_wch.
+    short got = Wait(STDIN_FILENO, POLLIN, timeoutMs);
+    if (got & (POLLHUP | POLLERR | POLLNVAL)) RequestBreak();  // the terminal is gone
+    // A resize before the keys behind it: they count for the new screen.
+    if (ResizePending || StopPending || ContinuePending) Present(screen);
+    ReadAvailable();
+    if (DecodePending()) return;
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace console::terminal

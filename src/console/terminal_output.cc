@@ -418,7 +418,8 @@ void AppendBytes(Output& out, std::string_view bytes) {
 }
 
 void AppendCursorAddress(Output& out, int row, int column) {
-  if (out.Caps.CursorAddress != nullptr) Append(out, tiparm(out.Caps.CursorAddress, row - 1, column - 1));
+  if (out.Caps.CursorAddress != nullptr)
+    Append(out, tiparm(out.Caps.CursorAddress, row - 1, column - 1));
   out.CursorRow = row;
   out.CursorColumn = column;
 }

@@ -19,34 +19,34 @@ namespace console::terminal {
 // Terminfo capabilities by their terminfo meaning; nullptr where the
 // terminal lacks one.
 struct Capabilities {
-  const char* CursorAddress = nullptr;     // cup: row, column
-  const char* ColumnAddress = nullptr;     // hpa
-  const char* RowAddress = nullptr;        // vpa
-  const char* CursorRight = nullptr;       // cuf1
-  const char* CursorLeft = nullptr;        // cub1
-  const char* CursorDown = nullptr;        // cud1
-  const char* CursorUp = nullptr;          // cuu1
-  const char* ParmRight = nullptr;         // cuf
-  const char* ParmLeft = nullptr;          // cub
-  const char* ParmDown = nullptr;          // cud
-  const char* ParmUp = nullptr;            // cuu
-  const char* CarriageReturn = nullptr;    // cr
-  const char* Home = nullptr;              // home
-  const char* ClearScreen = nullptr;       // clear: blank all, cursor home
-  const char* ExitAttributes = nullptr;    // sgr0
-  const char* Bold = nullptr;              // bold
-  const char* Blink = nullptr;             // blink
-  const char* Reverse = nullptr;           // rev
-  const char* Bell = nullptr;              // bel
-  const char* SetAnsiForeground = nullptr; // setaf: ANSI colour order
-  const char* SetAnsiBackground = nullptr; // setab
-  const char* SetForeground = nullptr;     // setf: the PC's colour order
-  const char* SetBackground = nullptr;     // setb
-  int Colours = 0;                         // colors
-  bool AutoMargins = false;                // am: writing the last column wraps
-  bool NewlineGlitch = false;              // xenl: ... but only at the next character
-  bool BackColourErase = false;            // bce: clear fills in the current background
-  bool MoveInStandout = false;             // msgr: moving keeps attributes harmless
+  const char* CursorAddress = nullptr;      // cup: row, column
+  const char* ColumnAddress = nullptr;      // hpa
+  const char* RowAddress = nullptr;         // vpa
+  const char* CursorRight = nullptr;        // cuf1
+  const char* CursorLeft = nullptr;         // cub1
+  const char* CursorDown = nullptr;         // cud1
+  const char* CursorUp = nullptr;           // cuu1
+  const char* ParmRight = nullptr;          // cuf
+  const char* ParmLeft = nullptr;           // cub
+  const char* ParmDown = nullptr;           // cud
+  const char* ParmUp = nullptr;             // cuu
+  const char* CarriageReturn = nullptr;     // cr
+  const char* Home = nullptr;               // home
+  const char* ClearScreen = nullptr;        // clear: blank all, cursor home
+  const char* ExitAttributes = nullptr;     // sgr0
+  const char* Bold = nullptr;               // bold
+  const char* Blink = nullptr;              // blink
+  const char* Reverse = nullptr;            // rev
+  const char* Bell = nullptr;               // bel
+  const char* SetAnsiForeground = nullptr;  // setaf: ANSI colour order
+  const char* SetAnsiBackground = nullptr;  // setab
+  const char* SetForeground = nullptr;      // setf: the PC's colour order
+  const char* SetBackground = nullptr;      // setb
+  int Colours = 0;                          // colors
+  bool AutoMargins = false;                 // am: writing the last column wraps
+  bool NewlineGlitch = false;               // xenl: ... but only at the next character
+  bool BackColourErase = false;             // bce: clear fills in the current background
+  bool MoveInStandout = false;              // msgr: moving keeps attributes harmless
 };
 
 // How the PC's 16 colours reach the terminal.

@@ -167,9 +167,7 @@ TEST(TerminalOutput, WithoutBackColourEraseEveryCellIsWritten) {
   std::string expected = "\x1b[m\x0f\x1b[H\x1b[J\x1b[40m" + std::string(80, ' ');
   // Rows 2 and 3 are cheaper from home.
   for (int r = 2; r <= 25; ++r) {
-    expected += r == 2   ? "\x1b[H\n"
-                : r == 3 ? "\x1b[H\n\n"
-                         : "\x1b[" + std::to_string(r) + ";1H";
+    expected += r == 2 ? "\x1b[H\n" : r == 3 ? "\x1b[H\n\n" : "\x1b[" + std::to_string(r) + ";1H";
     expected += std::string(80, ' ');
   }
   expected += "\x1b[H";
@@ -185,35 +183,30 @@ TEST(TerminalOutput, ChangesTakeTheCheapestMotion) {
   };
   auto none = [](Screen&) {};
   const Case cases[] = {
-      {"far away: cup", none, [](Screen& s) { Put(s, 40, 12, "x"); },
-       "\\E[12;40H\\E[97mx\\E[H"},
+      {"far away: cup", none, [](Screen& s) { Put(s, 40, 12, "x"); }, "\\E[12;40H\\E[97mx\\E[H"},
       {"the start of a row: vpa", none, [](Screen& s) { Put(s, 1, 5, "x"); },
        "\\E[5d\\E[97mx\\E[H"},
-      {"a short gap on the row is written over",
-       none,
+      {"a short gap on the row is written over", none,
        [](Screen& s) {
          Put(s, 10, 5, "a");
          Put(s, 13, 5, "b");
        },
        "\\E[5;10H\\E[97ma  b\\E[H"},
-      {"a long gap: hpa or cuf, whichever is shorter",
-       none,
+      {"a long gap: hpa or cuf, whichever is shorter", none,
        [](Screen& s) {
          Put(s, 10, 5, "a");
          Put(s, 40, 5, "b");
          Put(s, 45, 5, "c");
        },
        "\\E[5;10H\\E[97ma\\E[40Gb\\E[4Cc\\E[H"},
-      {"the next row: lf and back",
-       none,
+      {"the next row: lf and back", none,
        [](Screen& s) {
          Put(s, 1, 5, "a");
          Put(s, 1, 6, "b");
          Put(s, 2, 7, "c");
        },
        "\\E[5d\\E[97ma^J^Hb^Jc\\E[H"},
-      {"back and up",
-       none,
+      {"back and up", none,
        [](Screen& s) {
          Put(s, 10, 5, "ab");
          Put(s, 10, 6, "c");
@@ -298,8 +291,8 @@ TEST(TerminalOutput, GlyphsFollowTheLocale) {
     Screen model = Blank();
     w.Update(model);
     model.TextAttribute = 0x07;
-    for (size_t i = 0; i < c.text.size(); ++i) model.At(1 + static_cast<int>(i), 2).Char =
-        static_cast<uint8_t>(c.text[i]);
+    for (size_t i = 0; i < c.text.size(); ++i)
+      model.At(1 + static_cast<int>(i), 2).Char = static_cast<uint8_t>(c.text[i]);
     EXPECT_EQ(w.Update(model), "\n\x1b[37m" + c.sent + "\x1b[H") << Readable(w.Update(model));
   }
 }
@@ -379,10 +372,8 @@ TEST(TerminalOutput, TheNoticeWrapsAndStopsAtTheLastRow) {
     std::string bytes;
   } cases[] = {
       {"fits", Xterm256(), 10, 20, "\\E(B\\E[m\\E[H\\E[2J\\E[1;1Hhello"},
-      {"wraps", Xterm256(), 10, 3,
-       "\\E(B\\E[m\\E[H\\E[2J\\E[1;1Hhel\\E[2;1Hlo"},
-      {"cut where the rows end, the last cell left", CupOnly(), 2, 2,
-       "\\E[1;1Hhe\\E[2;1Hl"},
+      {"wraps", Xterm256(), 10, 3, "\\E(B\\E[m\\E[H\\E[2J\\E[1;1Hhel\\E[2;1Hlo"},
+      {"cut where the rows end, the last cell left", CupOnly(), 2, 2, "\\E[1;1Hhe\\E[2;1Hl"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

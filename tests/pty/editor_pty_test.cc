@@ -9,8 +9,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "pty/pty_terminal.h"
+#include "pty/terminal_types.h"
 #include "support/child_process.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -70,16 +73,32 @@ class EditorPty : public ::testing::Test {
   std::unique_ptr<PtyTerminal> terminal;
 };
 
-TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
+// The editor under each terminal type.
+class EditorPtyByType : public EditorPty, public ::testing::WithParamInterface<TerminalType> {
+ protected:
+  void StartAndWaitForRecord1() {
+    Start(nullptr, GetParam().term);
+    ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
+  }
+  // A bright terminal colour (8 to 15) as the terminal type shows it.
+  void ExpectColour(const VisibleCell& cell, int colour) {
+    bool eight = GetParam().colours < 16;
+    EXPECT_EQ(cell.fg, eight ? colour - 8 : colour) << terminal->ScreenDump();
+    EXPECT_EQ(cell.bold, eight) << terminal->ScreenDump();
+  }
+};
+
+TEST_P(EditorPtyByType, BrowseMarkOneDeletedWriteBackAndLeave) {
   Given({Ann, Ben, Cy, Dee});
   StartAndWaitForRecord1();
   Expect(4, "Players Name : ANN");
   VisibleCell title = terminal->Cell(22, 1);
   EXPECT_EQ(title.glyph, "-");
-  EXPECT_EQ(title.fg, 9);                   // light red
+  ExpectColour(title, 9);                   // light red
   EXPECT_EQ(title.bg, 0);                   // black, not the terminal's default
-  EXPECT_EQ(terminal->Cell(1, 4).fg, 10);   // light green label
-  EXPECT_EQ(terminal->Cell(16, 4).fg, 15);  // white value
+  EXPECT_EQ(terminal->Cell(70, 20).bg, 0);  // blanks too
+  ExpectColour(terminal->Cell(1, 4), 10);   // light green label
+  ExpectColour(terminal->Cell(16, 4), 15);  // white value
 
   terminal->SendFunctionKey(7);
   Expect(12, "Record #2 of 4");
@@ -92,7 +111,7 @@ TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
   terminal->SendFunctionKey(9);
   Answer("Delete This Record [y/N]", "y");
   Expect(2, "DELETED");
-  EXPECT_EQ(terminal->Cell(37, 2).fg, 11);  // yellow is the terminal's bright yellow
+  ExpectColour(terminal->Cell(37, 2), 11);  // yellow is the terminal's bright yellow
 
   terminal->SendFunctionKey(10);
   Answer("ReWrite .USR File  [y/N]", "y");
@@ -105,6 +124,50 @@ TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
             DescribeRecords({Ann, Cy, Dee}));
   EXPECT_TRUE(StrayFiles().empty());
 }
+
+TEST_P(EditorPtyByType, EachUpdateIsOneWrite) {
+  Given({Ann, Ben});
+  std::string trace = (folder.Path() / "writes.trace").string();
+  PtyOptions o;
+  // Every call that can write, of the editor alone.
+  o.argv = {"/usr/bin/strace",
+            "-qq",
+            "-e",
+            "trace=write,writev,pwrite64,pwritev",
+            "-e",
+            "signal=none",
+            "-o",
+            trace,
+            USREDIT_BINARY};
+  o.folder = folder.Path();
+  o.term = GetParam().term;
+  o.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // the leak check cannot run traced
+  terminal = std::make_unique<PtyTerminal>(o);
+  ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of 2", 20000))
+      << terminal->ScreenDump();
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  terminal->SendFunctionKey(8);
+  Expect(12, "Record #1 of 2");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(20000), 0);
+  std::ifstream in(trace);
+  std::vector<std::string> writes;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, std::regex("^(write|writev|pwrite64|pwritev)\\(")))
+      writes.push_back(line);
+  // The first screen, F7, F8, the cleared screen at the end, and giving the
+  // terminal back: one write each, all to the terminal.
+  ASSERT_EQ(writes.size(), 5u) << [&] {
+    std::string all;
+    for (const auto& w : writes) all += w.substr(0, 100) + "\n";
+    return all;
+  }();
+  for (const auto& w : writes) EXPECT_EQ(w.rfind("write(1, ", 0), 0u) << w.substr(0, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EditorPtyByType, ::testing::ValuesIn(TerminalTypes()),
+                         [](const auto& info) { return TestNameOf(info.param.term); });
 
 TEST_F(EditorPty, NothingChangedLeavesTheFileByteForByte) {
   auto bytes = FileBytes({Ann, Ben});

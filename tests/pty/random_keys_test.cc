@@ -103,7 +103,6 @@ class Session {
 
   // Terminal bytes and the editor bytes they become, for one typed line.
   void TypeLine(std::string text, std::vector<uint8_t>& editorBytes) {
-    bool afterEsc = false;
     auto add = [&](const std::string& terminal, std::vector<uint8_t> editor) {
       keys += terminal;
       editorBytes.insert(editorBytes.end(), editor.begin(), editor.end());
@@ -114,52 +113,39 @@ class Session {
         switch (Pick(0, 9)) {
           case 0:
             add("\x7f", {8});
-            afterEsc = false;
             break;
           case 1:
             add("\x13", {19});
-            afterEsc = false;
             break;
           case 2:
-            add("\x1b", {27});
-            afterEsc = true;
+            // Esc with a key right behind it is that key with Alt, an
+            // extended key, which the line editor ignores.
+            add("\x1bx", {0, 45});
             break;
           case 3:
             add("\x01", {1});
-            afterEsc = false;
             break;
           case 4:
             add("\x04", {4});
-            afterEsc = false;
             break;
           case 5:
             add("\x06", {6});
-            afterEsc = false;
             break;
           case 6:
             add("\x1a", {26});
-            afterEsc = false;
             break;
           case 7:
             add("\t", {9});
-            afterEsc = false;
             break;
           case 8:
             add("\x1b[15~", {0, 63});
-            afterEsc = false;
             break;  // F5 does nothing here
           case 9:
             add("\x1b[A", {0, 72});
-            afterEsc = false;
             break;
         }
       }
-      // Right after Esc, a digit, "O" or "[" would read as one key with it.
-      if (afterEsc && (std::isdigit(static_cast<unsigned char>(c)) || c == 'O' || c == '[')) {
-        add("x", {'x'});
-      }
       add(std::string(1, c), {static_cast<uint8_t>(c)});
-      afterEsc = false;
     }
     add("\r", {13});
   }
