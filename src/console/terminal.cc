@@ -15,10 +15,10 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +45,7 @@ constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
 // While a break is pending, output that the terminal has not taken for
 // this long is dropped, so that a stalled terminal cannot hold the program.
 constexpr KeyTime StalledOutputLimit{500};
-// Waits in ppoll are cut at this, to look at flags a signal may have set
-// just before the wait began.
+// No wait in ppoll lasts longer than this; the flags are looked at again.
 constexpr int LongestWaitMs = 1000;
 
 bool IsOpen = false;
@@ -100,14 +99,18 @@ constexpr int WakingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH, SIG
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction PreviousCrashActions[std::size(CrashSignals)];
 
+// The monotonic clock, read without the C++ runtime's clock.
 KeyTime Now() {
-  return std::chrono::duration_cast<KeyTime>(std::chrono::steady_clock::now().time_since_epoch());
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return KeyTime{t.tv_sec * 1000L + t.tv_nsec / 1000000L};
 }
 
 // Sleeps in ppoll until the descriptor is ready, a signal comes, or
-// timeoutMs passes (-1: no limit), with the waking signals let through.
-// Returns the poll events, 0 when none.
-short Wait(int fd, short events, int timeoutMs) {
+// timeoutMs passes (-1: no limit), with the waking signals let through;
+// not at all when a flag is already set, unless evenIfFlagged. Returns the
+// poll events, 0 when none.
+short Wait(int fd, short events, int timeoutMs, bool evenIfFlagged = false) {
   sigset_t blocked, previous, open;
   sigemptyset(&blocked);
   for (int sig : WakingSignals) sigaddset(&blocked, sig);
@@ -115,7 +118,7 @@ short Wait(int fd, short events, int timeoutMs) {
   open = previous;
   for (int sig : WakingSignals) sigdelset(&open, sig);
   short got = 0;
-  if (!BreakRequested && !ResizePending && !StopPending && !ContinuePending) {
+  if (evenIfFlagged || (!BreakRequested && !ResizePending && !StopPending && !ContinuePending)) {
     if (timeoutMs < 0 || timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
     struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     struct pollfd p = {fd, events, 0};
@@ -127,25 +130,32 @@ short Wait(int fd, short events, int timeoutMs) {
 
 // ---- Writing out
 
-// Writes all of it unless the terminal is gone, or a break is pending and
-// the terminal has taken nothing for StalledOutputLimit.
+// Output stops for good once the terminal has taken nothing for
+// StalledOutputLimit while a break was pending.
+bool OutputDropped = false;
+KeyTime StalledSince{-1};
+
+// Writes all of it unless the terminal is gone or output was dropped.
 void WriteAll(const char* bytes, size_t length) {
-  KeyTime stalledSince{-1};
-  while (length > 0) {
+  while (length > 0 && !OutputDropped) {
     ssize_t n = write(STDOUT_FILENO, bytes, length);
     if (n > 0) {
       bytes += n;
       length -= static_cast<size_t>(n);
-      stalledSince = KeyTime{-1};
+      StalledSince = KeyTime{-1};
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return;  // the terminal is gone; a hang-up follows
     if (BreakRequested) {
-      if (stalledSince.count() < 0) stalledSince = Now();
-      if (Now() - stalledSince >= StalledOutputLimit) return;
+      if (StalledSince.count() < 0) StalledSince = Now();
+      if (Now() - StalledSince >= StalledOutputLimit) {
+        OutputDropped = true;
+        return;
+      }
     }
-    short got = Wait(STDOUT_FILENO, POLLOUT, BreakRequested ? 50 : LongestWaitMs);
+    // Output waits out a resize or a stop; a break only shortens the wait.
+    short got = Wait(STDOUT_FILENO, POLLOUT, BreakRequested ? 50 : LongestWaitMs, true);
     if (got & (POLLHUP | POLLERR | POLLNVAL)) return;
   }
 }
@@ -272,7 +282,7 @@ void ShowSizeNotice() {
 // The editor's modes, non-blocking descriptors, and a full redraw with the
 // enter sequence in front.
 void TakeTerminal() {
-  if (HaveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &EditorModes);
+  if (HaveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &EditorModes);
   if (ShellInputFlags != -1) fcntl(STDIN_FILENO, F_SETFL, ShellInputFlags | O_NONBLOCK);
   if (ShellOutputFlags != -1) fcntl(STDOUT_FILENO, F_SETFL, ShellOutputFlags | O_NONBLOCK);
   Entered = false;
@@ -280,9 +290,13 @@ void TakeTerminal() {
   NoticeShown = false;
 }
 
-// Async-signal-safe: the crash path uses it too.
-void RestoreShellSettings(int when) {
-  if (HaveShellModes) tcsetattr(STDIN_FILENO, when, &ShellModes);
+// Async-signal-safe: the crash path uses it too. The modes change at once,
+// not after the output drains, which a stalled terminal never does. When
+// output was dropped, the descriptors stay non-blocking, or the last words
+// written on the way out would hang on that terminal.
+void RestoreShellSettings() {
+  if (HaveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &ShellModes);
+  if (OutputDropped) return;
   if (ShellInputFlags != -1) fcntl(STDIN_FILENO, F_SETFL, ShellInputFlags);
   if (ShellOutputFlags != -1) fcntl(STDOUT_FILENO, F_SETFL, ShellOutputFlags);
 }
@@ -290,7 +304,7 @@ void RestoreShellSettings(int when) {
 void GiveBackTerminal() {
   if (Entered) WriteAll(LeaveSequence, LeaveLength);
   Entered = false;
-  RestoreShellSettings(TCSADRAIN);
+  RestoreShellSettings();
 }
 
 void RestoreAfterCrash() {
@@ -298,7 +312,7 @@ void RestoreAfterCrash() {
   IsOpen = false;
   // Still non-blocking: a stalled terminal cannot hold the crash.
   [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, LeaveSequence, LeaveLength);
-  RestoreShellSettings(TCSANOW);
+  RestoreShellSettings();
 }
 
 void OnCrashSignal(int sig) {
