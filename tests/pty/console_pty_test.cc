@@ -126,7 +126,7 @@ TEST_F(ConsolePty, KeysArriveAsTheEditorExpectsThem) {
 TEST_F(ConsolePty, ALoneEscAnswersWithinTheShortDelay) {
   StartProbe();
   terminal->SendKey(VTERM_KEY_ESCAPE);
-  // ncurses' own default would hold a lone Esc back for a second.
+  // Held back for the escape delay only, not the second that is usual.
   EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 27"; }, 500))
       << KeysShown(*terminal);
 }
