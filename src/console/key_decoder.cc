@@ -594,7 +594,7 @@ KeyTime EscapeDelayFrom(const char* escdelay) {
   char* end = nullptr;
   long ms = std::strtol(escdelay, &end, 10);
   if (*end != 0 || ms < 0 || ms > 10000) return DefaultEscapeDelay;
-  return KeyTime{ms};
+  return std::chrono::milliseconds(ms);
 }
 
 }  // namespace console

@@ -24,10 +24,10 @@
 
 namespace console {
 
-using KeyTime = std::chrono::milliseconds;
+using KeyTime = std::chrono::microseconds;
 
-constexpr KeyTime DefaultEscapeDelay{80};
-constexpr KeyTime SequenceWait{500};
+constexpr KeyTime DefaultEscapeDelay = std::chrono::milliseconds(80);
+constexpr KeyTime SequenceWait = std::chrono::milliseconds(500);
 
 // One PC key: one byte for an ordinary key, two for an extended one.
 struct KeyBytes {

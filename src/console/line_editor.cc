@@ -8,23 +8,13 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
+#include "console/pc_keys.h"
 
 namespace console {
 
 namespace {
 
 constexpr int MaxLineLength = 126;  // characters, before the closing 13 10
-
-namespace key {
-constexpr uint8_t Extended = 0;
-constexpr uint8_t CtrlA = 1;
-constexpr uint8_t CtrlD = 4;
-constexpr uint8_t CtrlF = 6;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t Enter = 13;
-constexpr uint8_t CtrlS = 19;
-constexpr uint8_t Esc = 27;
-}  // namespace key
 
 struct LineBuffer {
   std::array<uint8_t, MaxLineLength + 2> Bytes{};

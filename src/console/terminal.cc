@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,7 @@ constexpr int MinimumColumns = ScreenColumns;
 constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
 // While a break is pending, output that the terminal has not taken for
 // this long is dropped, so that a stalled terminal cannot hold the program.
-constexpr KeyTime StalledOutputLimit{500};
+constexpr KeyTime StalledOutputLimit = std::chrono::milliseconds(500);
 // No wait in ppoll lasts longer than this; the flags are looked at again.
 constexpr int LongestWaitMs = 1000;
 
@@ -87,6 +88,7 @@ uint8_t PendingBytes[PendingRoom];
 KeyTime PendingTimes[PendingRoom];
 size_t PendingCount = 0;
 KeyTime DecodeAgainAt{-1};  // the decoder waits for more bytes or this time
+KeyTime InputEmptyAt{};     // see ReadAvailable
 DecoderState KeyState;
 constexpr size_t MaxEntryKeys = 64;
 EntryKey EntryKeys[MaxEntryKeys];
@@ -103,7 +105,7 @@ struct sigaction PreviousCrashActions[std::size(CrashSignals)];
 KeyTime Now() {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return KeyTime{t.tv_sec * 1000L + t.tv_nsec / 1000000L};
+  return KeyTime{t.tv_sec * 1000000L + t.tv_nsec / 1000L};
 }
 
 // Sleeps in ppoll until the descriptor is ready, a signal comes, or
@@ -225,7 +227,6 @@ void PrepareLeaveSequence() {
   AddTo(sequence, sizeof sequence, length, String("sgr0"));
   if (String("rmcup") == nullptr && Writer.Caps.CursorAddress != nullptr)
     AddTo(sequence, sizeof sequence, length, tiparm(Writer.Caps.CursorAddress, Writer.Rows - 1, 0));
-  AddTo(sequence, sizeof sequence, length, String("rmkx"));
   AddTo(sequence, sizeof sequence, length, String("rmcup"));
   // The crash path may read it at any moment: never half written.
   LeaveLength = 0;
@@ -233,10 +234,11 @@ void PrepareLeaveSequence() {
   LeaveLength = static_cast<std::sig_atomic_t>(length);
 }
 
+// The keypad is left in the mode the shell had (normal mode), so that its
+// digits stay digits; the key decoder knows both forms of the cursor keys.
 void PrepareEnterSequence() {
   EnterLength = 0;
   AddTo(EnterSequence, sizeof EnterSequence, EnterLength, String("smcup"));
-  AddTo(EnterSequence, sizeof EnterSequence, EnterLength, String("smkx"));
 }
 
 // A terminal type as it may be shown in a sentence: printable and short.
@@ -400,20 +402,29 @@ void LoadEntryKeys(bool utf8) {
   KeySettings.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
 }
 
-// Reads what the terminal has without waiting.
+// Reads once what the terminal has, without waiting; one read is decoded
+// before the next.
+//
+// A byte's time is the last moment the input was seen empty: when it came
+// if the program was waiting for it, and no later than it came if the
+// program was busy. So bytes that queued up meanwhile count as having come
+// together, and a sequence is not torn apart because the editor was slow to
+// read its rest (a read may also get only part of what was sent).
 void ReadAvailable() {
-  while (PendingCount < PendingRoom) {
-    ssize_t n = read(STDIN_FILENO, PendingBytes + PendingCount, PendingRoom - PendingCount);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (n < 0 && errno != EAGAIN)) {
-      RequestBreak();  // the terminal is gone: a hang-up
-      return;
-    }
-    if (n < 0) return;
-    KeyTime now = Now();
-    for (ssize_t i = 0; i < n; ++i) PendingTimes[PendingCount + static_cast<size_t>(i)] = now;
-    PendingCount += static_cast<size_t>(n);
+  if (PendingCount == PendingRoom) return;
+  KeyTime checked = Now();
+  ssize_t n = read(STDIN_FILENO, PendingBytes + PendingCount, PendingRoom - PendingCount);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+    if (errno == EAGAIN) InputEmptyAt = checked;
+    return;
   }
+  if (n <= 0) {
+    RequestBreak();  // the terminal is gone: a hang-up
+    return;
+  }
+  for (ssize_t i = 0; i < n; ++i)
+    PendingTimes[PendingCount + static_cast<size_t>(i)] = InputEmptyAt;
+  PendingCount += static_cast<size_t>(n);
 }
 
 // Hands decoded keys to the console while it has room. While the notice
@@ -475,6 +486,7 @@ const char* Open() {
   Buffer.Flush = FlushBuffer;
   Writer.Buffer = &Buffer;
   LoadEntryKeys(utf8);
+  InputEmptyAt = Now();
   ReadSize();
   PrepareEnterSequence();
   PrepareLeaveSequence();
@@ -519,10 +531,11 @@ void ReadInput(const Screen& screen, bool wait) {
   while (!BreakRequested) {
     int timeoutMs = -1;
     if (DecodeAgainAt.count() >= 0) {
-      timeoutMs = static_cast<int>((DecodeAgainAt - Now()).count());
-      if (timeoutMs < 0) timeoutMs = 0;
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(DecodeAgainAt - Now());
+      timeoutMs = left.count() < 0 ? 0 : static_cast<int>(left.count());
     }
     short got = Wait(STDIN_FILENO, POLLIN, timeoutMs);
+    InputEmptyAt = Now();  // whatever is there now has just come
     if (got & (POLLHUP | POLLERR | POLLNVAL)) RequestBreak();  // the terminal is gone
     // A resize before the keys behind it: they count for the new screen.
     if (ResizePending || StopPending || ContinuePending) Present(screen);

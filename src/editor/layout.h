@@ -33,17 +33,3 @@ constexpr int TimesPlayed = 8;
 constexpr int NextQuestion = 9;
 constexpr int AverageScore = 10;
 }  // namespace row
-
-namespace key {
-constexpr int Esc = 27;
-constexpr int F1 = 59;
-constexpr int F2 = 60;
-constexpr int F3 = 61;
-constexpr int F4 = 62;
-constexpr int F5 = 63;
-constexpr int F6 = 64;
-constexpr int F7 = 65;
-constexpr int F8 = 66;
-constexpr int F9 = 67;
-constexpr int F10 = 68;
-}  // namespace key

@@ -1,6 +1,7 @@
 #include "editor/main_loop.h"
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "editor/failure.h"
 #include "editor/field_editors.h"
 #include "editor/layout.h"
@@ -35,37 +36,37 @@ void HandleKey() {
   // Sleeps until a key arrives instead of polling KeyWaiting.
   WaitForKey();
   LastKey = GetKey();
-  if (LastKey == 0) {
+  if (LastKey == key::Extended) {
     LastKey = GetKey();
     switch (LastKey) {
-      case key::F1:
+      case scan::F1:
         EditName();
         break;
-      case key::F2:
+      case scan::F2:
         EditHighScore();
         break;
-      case key::F3:
+      case scan::F3:
         EditNextQuestion();
         break;
-      case key::F4:
+      case scan::F4:
         EditTimesPlayed();
         break;
-      case key::F5:
+      case scan::F5:
         EditLastPlayed();
         break;
-      case key::F6:
+      case scan::F6:
         EditCumulative();
         break;
-      case key::F7:
+      case scan::F7:
         ++CurrentRecord;
         break;
-      case key::F8:
+      case scan::F8:
         --CurrentRecord;
         break;
-      case key::F9:
+      case scan::F9:
         ToggleDelete();
         break;
-      case key::F10:
+      case scan::F10:
         RewriteUserFile();
         break;
       default:

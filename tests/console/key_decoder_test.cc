@@ -96,6 +96,10 @@ std::vector<int> Alt(char letter) {
 const std::vector<int> Unknown = Extended(scan::Unknown);
 const std::vector<int> Nothing = {};
 
+KeyTime Ms(int ms) {
+  return std::chrono::milliseconds(ms);
+}
+
 struct Chunk {
   int ms;             // when it arrives
   std::string bytes;  // all at once
@@ -120,11 +124,11 @@ Result Feed(const std::vector<Chunk>& chunks, const std::vector<Capability>& cap
   KeyTime now{0};
   size_t next = 0;
   for (int guard = 0; guard < 10000; ++guard) {
-    if (next < chunks.size() && (pending.empty() || KeyTime{chunks[next].ms} <= now)) {
-      now = std::max(now, KeyTime{chunks[next].ms});
+    if (next < chunks.size() && (pending.empty() || Ms(chunks[next].ms) <= now)) {
+      now = std::max(now, Ms(chunks[next].ms));
       for (char c : chunks[next].bytes) {
         pending.push_back(static_cast<uint8_t>(c));
-        arrived.push_back(KeyTime{chunks[next].ms});
+        arrived.push_back(Ms(chunks[next].ms));
       }
       ++next;
     }
@@ -133,8 +137,8 @@ Result Feed(const std::vector<Chunk>& chunks, const std::vector<Capability>& cap
     if (d.Consumed == 0) {
       EXPECT_GT(d.Wait.count(), 0);
       KeyTime until = now + d.Wait;
-      if (next < chunks.size() && KeyTime{chunks[next].ms} <= until)
-        now = KeyTime{chunks[next].ms};
+      if (next < chunks.size() && Ms(chunks[next].ms) <= until)
+        now = Ms(chunks[next].ms);
       else
         now = until;
       continue;
@@ -143,7 +147,9 @@ Result Feed(const std::vector<Chunk>& chunks, const std::vector<Capability>& cap
     pending.erase(pending.begin(), pending.begin() + d.Consumed);
     arrived.erase(arrived.begin(), arrived.begin() + d.Consumed);
     for (int i = 0; i < d.Key.Count; ++i) result.bytes.push_back(d.Key.Bytes[i]);
-    if (d.Key.Count > 0) result.times.push_back(static_cast<int>(now.count()));
+    if (d.Key.Count > 0)
+      result.times.push_back(
+          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
   }
   return result;
 }
@@ -596,7 +602,8 @@ TEST(KeyDecoder, TypedText) {
 // Time as an input: when each key is decided, and what bytes that arrive
 // apart become.
 TEST(KeyDecoder, EscTiming) {
-  const int delay = static_cast<int>(DefaultEscapeDelay.count());
+  const int delay = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(DefaultEscapeDelay).count());
   const struct {
     const char* what;
     std::vector<Chunk> chunks;
@@ -605,7 +612,7 @@ TEST(KeyDecoder, EscTiming) {
     KeyTime escapeDelay = DefaultEscapeDelay;
   } cases[] = {
       {"a lone Esc, within 100 ms", {{1000, "\x1b"}}, {key::Esc}, {1000 + delay}},
-      {"a lone Esc with ESCDELAY=10", {{1000, "\x1b"}}, {key::Esc}, {1010}, KeyTime{10}},
+      {"a lone Esc with ESCDELAY=10", {{1000, "\x1b"}}, {key::Esc}, {1010}, Ms(10)},
       {"Esc, then a digit within the delay", {{0, "\x1b"}, {delay - 10, "1"}}, Fn(1), {delay - 10}},
       {"Esc, then a digit after the delay",
        {{0, "\x1b"}, {delay + 10, "1"}},
@@ -653,14 +660,14 @@ TEST(KeyDecoder, EscTiming) {
        {{0, "\x1b"}, {1, "1"}},
        {key::Esc, '1'},
        {0, 1},
-       KeyTime{0}},
+       Ms(0)},
       {"ESCDELAY=0: Esc and a digit in one piece are still Alt+digit",
        {{0,
          "\x1b"
          "1"}},
        Fn(1),
        {0},
-       KeyTime{0}},
+       Ms(0)},
   };
   for (const auto& c : cases) {
     Result r = Feed(c.chunks, XtermEntry, true, c.escapeDelay);
@@ -690,8 +697,8 @@ TEST(KeyDecoder, PcKeyNames) {
 TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
   EXPECT_EQ(EscapeDelayFrom(nullptr), DefaultEscapeDelay);
   EXPECT_EQ(EscapeDelayFrom(""), DefaultEscapeDelay);
-  EXPECT_EQ(EscapeDelayFrom("10"), KeyTime{10});
-  EXPECT_EQ(EscapeDelayFrom("0"), KeyTime{0});
+  EXPECT_EQ(EscapeDelayFrom("10"), Ms(10));
+  EXPECT_EQ(EscapeDelayFrom("0"), Ms(0));
   EXPECT_EQ(EscapeDelayFrom("abc"), DefaultEscapeDelay);
   EXPECT_EQ(EscapeDelayFrom("-5"), DefaultEscapeDelay);
 }

@@ -46,12 +46,13 @@ class ConsolePty : public ::testing::Test {
     std::string before = KeysShown(*terminal);
     send();
     std::string expected = before + bytes;
-    // A byte right behind an Esc would make an Alt chord of it.
+    // Once the key has come (a lone Esc only after the escape delay, or the
+    // marker would make Alt+~ of it), a marker key shows that nothing else
+    // arrived in between.
     if (!bytes.empty()) {
       EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == expected; }, 3000))
           << what << ": expected '" << expected << "' saw '" << KeysShown(*terminal) << "'";
     }
-    // A marker key afterwards shows that nothing else arrived in between.
     terminal->Send("~");
     expected += " 126";
     EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == expected; }, 3000))

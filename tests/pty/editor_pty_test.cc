@@ -275,6 +275,57 @@ TEST_F(EditorPty, AltDigitsStandInForTheFunctionKeys) {
   EXPECT_EQ(terminal->WaitForExit(), 0);
 }
 
+// Sequences the TERM entry does not list: PuTTY's F1 under TERM=xterm,
+// Alt+x, a CSI sequence that names no key. None of them is an Esc.
+TEST_F(EditorPty, SequencesOutsideTheEntryAreNeverAnEsc) {
+  const std::string puttyF1 = "\x1b[11~", altX = "\x1bx", unknownCsi = "\x1b[99~";
+  Given({Ann, Ben});
+  Start(nullptr, "xterm");
+  ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of 2")) << terminal->ScreenDump();
+  // The record screen stays: F7 after them still steps forward.
+  terminal->Send(altX);
+  terminal->Send(unknownCsi);
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  terminal->SendFunctionKey(8);
+  Expect(12, "Record #1 of 2");
+
+  // PuTTY's F1 is F1; inside the line they change nothing.
+  terminal->Send(puttyF1);
+  EXPECT_TRUE(terminal->WaitFor([&] { return terminal->Cell(16, 4).bg == 4; }))
+      << terminal->ScreenDump();
+  terminal->Send("ab");
+  terminal->Send(altX);
+  terminal->Send(unknownCsi);
+  terminal->Send(puttyF1);
+  terminal->Send("c");
+  Expect(4, "Players Name : abc ");
+  terminal->Send("\r");
+  Expect(22, "Save this Change [y/N]");
+  // At the prompt too.
+  terminal->Send("y");
+  terminal->Send(altX);
+  terminal->Send(unknownCsi);
+  terminal->Send("\r");
+  Expect(4, "Players Name : ABC ");
+
+  // After the change they do not bring up the exit offer.
+  terminal->Send(altX);
+  terminal->Send(unknownCsi);
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  EXPECT_EQ(terminal->Output().find("ReWrite"), std::string::npos) << terminal->ScreenDump();
+  EXPECT_TRUE(terminal->Running());
+
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  Answer("ReWrite .USR File  [y/N]", "y");
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  TestRecord changed = Ann;
+  changed.name = "ABC" + std::string(22, ' ');
+  EXPECT_EQ(DescribeRecords(ReadBytes(folder.Path() / "QUIZMAR.USR")),
+            DescribeRecords({changed, Ben}));
+}
+
 TEST_F(EditorPty, NamesShowTheirCodePageGlyphsAndNeverControlTheTerminal) {
   Given(
       {{"\x01\x1b[2J\x9b"
@@ -358,11 +409,10 @@ TEST_F(EditorPty, AfterAStopAndContinueTheTerminalIsTakenBackAndKeysWork) {
   terminal->SetModes(shell);
   size_t before = terminal->Output().size();
   kill(terminal->Pid(), SIGCONT);
-  // The alternate screen and keypad mode again, and the screen drawn in full.
+  // The alternate screen again, and the screen drawn in full.
   EXPECT_TRUE(terminal->WaitFor([&] {
     std::string after = terminal->Output().substr(before);
     return after.find("\x1b[?1049h") != std::string::npos &&
-           after.find("\x1b[?1h\x1b=") != std::string::npos &&
            after.find("Quizmar Userfile Editor") != std::string::npos;
   })) << terminal->Output().substr(before);
   EXPECT_FALSE(terminal->Modes().c_lflag & ICANON);

@@ -118,9 +118,9 @@ class Session {
             add("\x13", {19});
             break;
           case 2:
-            // Esc with a key right behind it is that key with Alt, an
-            // extended key, which the line editor ignores.
-            add("\x1bx", {0, 45});
+            // Esc, with an Alt+x chord behind it: whatever comes next in
+            // the same read, the first Esc is then taken alone.
+            add("\x1b\x1bx", {27});
             break;
           case 3:
             add("\x01", {1});
@@ -354,7 +354,9 @@ TEST(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
     ASSERT_TRUE(t.WaitUntilInputRead()) << t.ScreenDump();
     ASSERT_TRUE(t.WaitForRowContaining(12, "Record #" + std::to_string(s.current_) + " of", 20000))
         << t.ScreenDump();
-    t.Send("\x1b");
+    // Esc, and Alt+x behind it, so that the answer sent next cannot make
+    // an Alt chord of the Esc even if the editor reads both at once.
+    t.Send("\x1b\x1bx");
     bool wroteAtExit = false;
     if (s.modified) {
       ASSERT_TRUE(t.WaitForRowContaining(22, "ReWrite .USR File  [y/N]")) << t.ScreenDump();

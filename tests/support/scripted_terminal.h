@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_keys.h"
+
 struct ScriptEnded {};
 
 // Appends key bytes to the script.
@@ -23,11 +25,8 @@ void ScriptCheck(std::function<void()> check);
 void ClearScript();
 bool ScriptDone();
 
-// Function-key scan codes, for readable scripts.
-namespace scan {
-constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
-                  F10 = 68;
-}
+// The PC key names, for readable scripts.
+namespace scan = console::scan;
 
 // Row (1-based) of the console model as text, 80 characters.
 std::string ScreenRow(int row);
