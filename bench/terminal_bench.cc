@@ -1,13 +1,15 @@
 // Measures usredit on a real pseudo-terminal against a peer, hexedit, on the
 // same 500-record file in the same run: time from start to the first
-// complete screen, bytes sent to the terminal per step (a record step for
-// us, a Page Down for the peer) beside the cells that really changed and the
-// bytes a minimal update of them needs, processor time while idle, and peak
-// memory.
+// complete screen; memory at that screen (private dirty pages, PSS, peak
+// RSS); bytes sent to the terminal per step (a record step for us, a Page
+// Down for the peer) beside the cells that really changed and the bytes a
+// minimal update of them needs; write() calls per step; processor time
+// while idle.
 //
 //   terminal_bench [runs] [idle-seconds] [usredit-binary]
 //
-// Each figure is the median of the runs. Not a test: it asserts nothing.
+// Each figure is the median of the runs. It fails (status 1) only when
+// usredit's step takes more than StepBoundRatio times the smallest update.
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double StepBoundRatio = 1.3;
 
 struct Snapshot {
   std::vector<std::string> glyphs;
@@ -79,7 +83,8 @@ struct Program {
 };
 
 struct Figures {
-  std::vector<double> startMs, startBytes, stepBytes, stepCells, stepMinimal, idleMs, peakKiB;
+  std::vector<double> startMs, startBytes, privateDirtyKiB, pssKiB, startPeakKiB, stepBytes,
+      stepCells, stepMinimal, stepWrites, idleMs, peakKiB;
 };
 
 bool Measure(const Program& p, const std::string& folder, int idleSeconds, Figures& f) {
@@ -96,11 +101,15 @@ bool Measure(const Program& p, const std::string& folder, int idleSeconds, Figur
   f.startMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
   t.WaitFor([] { return false; }, 200);  // let the first screen settle
   f.startBytes.push_back(static_cast<double>(t.Output().size()));
+  f.privateDirtyKiB.push_back(static_cast<double>(MemoryFigureKiB(t.Pid(), "Private_Dirty")));
+  f.pssKiB.push_back(static_cast<double>(MemoryFigureKiB(t.Pid(), "Pss")));
+  f.startPeakKiB.push_back(static_cast<double>(PeakMemoryKiB(t.Pid())));
 
-  std::vector<double> bytes, cells, minimal;
+  std::vector<double> bytes, cells, minimal, writes;
   for (int n = 1; n <= 10; ++n) {
     Snapshot before = Take(t);
     size_t sent = t.Output().size();
+    long calls = WriteCalls(t.Pid());
     p.step(t);
     t.WaitFor([&] { return p.stepDone(t, n); }, 5000);
     t.WaitFor([] { return false; }, 50);  // and whatever follows it
@@ -108,10 +117,12 @@ bool Measure(const Program& p, const std::string& folder, int idleSeconds, Figur
     bytes.push_back(static_cast<double>(t.Output().size() - sent));
     cells.push_back(changed);
     minimal.push_back(least);
+    writes.push_back(static_cast<double>(WriteCalls(t.Pid()) - calls));
   }
   f.stepBytes.push_back(Median(bytes));
   f.stepCells.push_back(Median(cells));
   f.stepMinimal.push_back(Median(minimal));
+  f.stepWrites.push_back(Median(writes));
 
   long ticks = CpuTicks(t.Pid());
   t.WaitFor([] { return false; }, idleSeconds * 1000);
@@ -139,6 +150,10 @@ int main(int argc, char** argv) {
   const char* binary = argc > 3 ? argv[3] : USREDIT_BINARY;
   const char* peerPath = "/usr/bin/hexedit";
   bool havePeer = access(peerPath, X_OK) == 0;
+
+  // A binary the linker has just written sits in dirty page-cache pages,
+  // which would count as its private dirty memory.
+  sync();
 
   TempFolder folder;
   std::vector<TestRecord> players;
@@ -185,12 +200,21 @@ int main(int argc, char** argv) {
   std::printf("|%s|%s|%s|%s|-----\n", std::string(42, '-').c_str(), std::string(12, '-').c_str(),
               std::string(12, '-').c_str(), std::string(8, '-').c_str());
   Row("start to first complete screen", us.startMs, them.startMs, "ms");
+  Row("private dirty memory at the first screen", us.privateDirtyKiB, them.privateDirtyKiB, "KiB");
+  Row("PSS at the first screen", us.pssKiB, them.pssKiB, "KiB");
+  Row("peak RSS at the first screen (VmHWM)", us.startPeakKiB, them.startPeakKiB, "KiB");
   Row("bytes sent for the first screen", us.startBytes, them.startBytes, "bytes");
   Row("bytes sent per step (F7 / Page Down)", us.stepBytes, them.stepBytes, "bytes");
   Row("cells changed per step", us.stepCells, them.stepCells, "cells");
   Row("smallest possible update per step", us.stepMinimal, them.stepMinimal, "bytes");
+  Row("write() calls per step", us.stepWrites, them.stepWrites, "calls");
   Row(("processor time in " + std::to_string(idleSeconds) + " s idle").c_str(), us.idleMs,
       them.idleMs, "ms");
-  Row("peak memory (VmHWM)", us.peakKiB, them.peakKiB, "KiB");
-  return 0;
+  Row("peak RSS at the end (VmHWM)", us.peakKiB, them.peakKiB, "KiB");
+
+  double step = Median(us.stepBytes), bound = StepBoundRatio * Median(us.stepMinimal);
+  bool within = step <= bound;
+  std::printf("\nF7 step: %.0f bytes, bound %.1f (%.1f x the smallest update): %s\n", step, bound,
+              StepBoundRatio, within ? "within" : "EXCEEDED");
+  return within ? 0 : 1;
 }

@@ -18,8 +18,9 @@ KeyQueue Keys;
 bool IsOpen = false;
 
 // Ctrl-Break: waiting keys are dropped and the program ends, writing nothing.
+// The flag stays set, so that a terminal that takes no output cannot hold
+// the way out.
 [[noreturn]] void BreakStop() {
-  BreakRequested = 0;
   Keys.Clear();
   ::console::WriteText(TheScreen, "^C\r\n");
   CloseConsole();

@@ -1,6 +1,6 @@
 // The real terminal underneath the console. The console calls these; one
-// implementation drives a terminal through ncurses, and tests link a scripted
-// one in its place.
+// implementation drives a terminal through terminfo (terminal.cc), and tests
+// link a scripted one in its place.
 #pragma once
 
 #include "console/screen.h"

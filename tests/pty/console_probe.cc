@@ -2,7 +2,7 @@
 // code-page byte and every colour pair, then shows each key byte it reads as
 // a number on row 20 onwards. Ctrl-C ends it, as in the editor; "!" makes
 // it abort and "?" throws an exception nobody catches, to show that the
-// terminal is given back on those ways out too.
+// terminal is given back on those ways out too. Ctrl-G rings the bell.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -43,6 +43,7 @@ int main() {
     uint8_t key = GetKey();
     if (!scanCodeNext && key == '!') std::abort();
     if (!scanCodeNext && key == '?') throw std::runtime_error("uncaught");
+    if (!scanCodeNext && key == 7) WriteText("\a");
     scanCodeNext = !scanCodeNext && key == 0;
     char number[8];
     std::snprintf(number, sizeof number, " %d", key);

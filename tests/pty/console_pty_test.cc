@@ -5,8 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "pty/pty_terminal.h"
+#include "pty/terminal_types.h"
 #include "support/process_usage.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -120,12 +127,19 @@ TEST_F(ConsolePty, KeysArriveAsTheEditorExpectsThem) {
 TEST_F(ConsolePty, ALoneEscAnswersWithinTheShortDelay) {
   StartProbe();
   terminal->SendKey(VTERM_KEY_ESCAPE);
-  // ncurses' own default would hold a lone Esc back for a second.
+  // Held back for the escape delay only, not the second that is usual.
   EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 27"; }, 500))
       << KeysShown(*terminal);
 }
 
-TEST_F(ConsolePty, CodePageBytesShowAsTheirGlyphs) {
+// The same probe under each terminal type.
+class ConsolePtyByType : public ConsolePty, public ::testing::WithParamInterface<TerminalType> {
+ protected:
+  void StartProbe() { ConsolePty::StartProbe(GetParam().term); }
+  const std::string& Term() const { return GetParam().term; }
+};
+
+TEST_P(ConsolePtyByType, CodePageBytesShowAsTheirGlyphs) {
   StartProbe();
   const struct {
     int byte;
@@ -137,103 +151,148 @@ TEST_F(ConsolePty, CodePageBytesShowAsTheirGlyphs) {
   }
   // No cell byte reached the terminal as a control code: the row stands
   // whole (the probe leaves out 7, 8, 10 and 13).
-  EXPECT_EQ(terminal->RowText(1), " ☺☻♥♦♣♠  ○ ♂♀ ♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼" + std::string(48, ' '));
+  EXPECT_EQ(terminal->RowText(1), " ☺☻♥♦♣♠  ○ ♂♀ ♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼" + std::string(48, ' '))
+      << terminal->ScreenDump();
 }
 
-TEST_F(ConsolePty, ColoursFollowThePcPaletteOn256ColourTerminals) {
+TEST_P(ConsolePtyByType, ColoursFollowThePcPaletteByTheTerminalsColours) {
   StartProbe();
   // PC colour order against the terminal's: blue 1 is the terminal's 4, etc.
   const int terminalIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  bool eight = GetParam().colours < 16;
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < 16; ++fg) {
       VisibleCell cell = terminal->Cell(1 + fg, 10 + bg);
       EXPECT_EQ(cell.glyph, "X");
-      EXPECT_EQ(cell.fg, terminalIndex[fg]) << "fg " << fg << " bg " << bg;
+      // On 8 colours the bright ones are the dark ones in bold.
+      EXPECT_EQ(cell.fg, eight ? terminalIndex[fg & 7] : terminalIndex[fg])
+          << "fg " << fg << " bg " << bg;
       EXPECT_EQ(cell.bg, terminalIndex[bg]) << "fg " << fg << " bg " << bg;
-      EXPECT_FALSE(cell.bold);
+      EXPECT_EQ(cell.bold, eight && fg >= 8) << "fg " << fg << " bg " << bg;
     }
   }
+  // Black is black, never the terminal's default background, blanks too.
+  EXPECT_EQ(terminal->Cell(70, 5).bg, 0);
+  EXPECT_EQ(terminal->Cell(80, 25).bg, 0);
 }
 
-TEST_F(ConsolePty, BrightColoursBecomeBoldOnEightColourTerminals) {
-  StartProbe("xterm");
-  const int terminalIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < 16; ++fg) {
-      VisibleCell cell = terminal->Cell(1 + fg, 10 + bg);
-      EXPECT_EQ(cell.fg, terminalIndex[fg & 7]) << "fg " << fg << " bg " << bg;
-      EXPECT_EQ(cell.bg, terminalIndex[bg]) << "fg " << fg << " bg " << bg;
-      EXPECT_EQ(cell.bold, fg >= 8) << "fg " << fg << " bg " << bg;
-    }
-  }
-}
-
-void ExpectRestored(PtyTerminal& t) {
+// The shell's modes are back, and so is its screen: off the alternate
+// screen where the terminal has one.
+void ExpectRestored(PtyTerminal& t, const std::string& term) {
   struct termios modes = t.Modes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ISIG);
+  EXPECT_TRUE(modes.c_oflag & OPOST);
+  std::string enter = TerminfoString(term, "smcup");
+  std::string leave = TerminfoString(term, "rmcup");
   const std::string& out = t.Output();
-  size_t entered = out.rfind("\x1b[?1049h");
-  size_t left = out.rfind("\x1b[?1049l");
+  if (enter.empty()) {
+    EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos);
+    return;
+  }
+  size_t entered = out.rfind(enter);
+  size_t left = out.rfind(leave);
   ASSERT_NE(entered, std::string::npos);
   EXPECT_NE(left, std::string::npos);
   EXPECT_GT(left, entered);
 }
 
-TEST_F(ConsolePty, CtrlCEndsWithStatus255AndARestoredTerminal) {
+TEST_P(ConsolePtyByType, CtrlCEndsWithStatus255AndARestoredTerminal) {
   StartProbe();
   terminal->Send("ab");
   terminal->Send("\x03");
   EXPECT_EQ(terminal->WaitForExit(), 255);
-  ExpectRestored(*terminal);
-  size_t left = terminal->Output().rfind("\x1b[?1049l");
+  ExpectRestored(*terminal, Term());
   // The terminal's own output processing adds a carriage return before
   // the line feed.
-  EXPECT_NE(terminal->Output().find("^C\r\r\n", left), std::string::npos);
+  EXPECT_NE(terminal->Output().find("^C\r\r\n"), std::string::npos);
+  // What is left: the shell's own screen with "^C" where its cursor was, or,
+  // with no alternate screen, the probe's last screen with "^C" written on
+  // the last row, whose line feed then scrolls it up by one.
+  if (TerminfoString(Term(), "rmcup").empty()) {
+    EXPECT_EQ(terminal->RowText(19).substr(0, 7), "keys:^C") << terminal->ScreenDump();
+    EXPECT_EQ(terminal->RowText(24).substr(0, 3), "^C ") << terminal->ScreenDump();
+  } else {
+    EXPECT_EQ(terminal->RowText(1).substr(0, 3), "^C ") << terminal->ScreenDump();
+    EXPECT_EQ(terminal->RowText(10), std::string(80, ' ')) << terminal->ScreenDump();
+  }
 }
 
-TEST_F(ConsolePty, ACrashOrAnUncaughtExceptionStillRestoresTheTerminal) {
+TEST_P(ConsolePtyByType, ACrashOrAnUncaughtExceptionStillRestoresTheTerminal) {
   for (std::string key : {"!", "?"}) {
     SCOPED_TRACE(key);
     StartProbe();
     terminal->Send(key);
     EXPECT_EQ(terminal->WaitForExit(), 1000 + SIGABRT);
-    ExpectRestored(*terminal);
+    ExpectRestored(*terminal, Term());
   }
 }
 
-TEST_F(ConsolePty, SignalsFromOutsideTakeTheBreakPath) {
+TEST_P(ConsolePtyByType, SignalsFromOutsideTakeTheBreakPath) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     StartProbe();
     kill(terminal->Pid(), sig);
     EXPECT_EQ(terminal->WaitForExit(), 255);
-    ExpectRestored(*terminal);
+    ExpectRestored(*terminal, Term());
   }
 }
 
-TEST_F(ConsolePty, AResizeRedrawsAndLosesNoInput) {
+TEST_P(ConsolePtyByType, AResizeRedrawsInFullAndLosesNoInput) {
   StartProbe();
   terminal->Send("a");
+  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 97"; }));
+  size_t before = terminal->Output().size();
   terminal->Resize(100, 30);
   terminal->Send("b");
   EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 97 98"; }))
       << terminal->ScreenDump();
+  // Cleared and drawn again, the code page rows as before.
+  EXPECT_NE(terminal->Output().find(TerminfoString(Term(), "clear"), before), std::string::npos);
   EXPECT_EQ(terminal->Cell(1 + 130 % 32, 1 + 130 / 32).glyph, "é");
+  EXPECT_EQ(terminal->Cell(1, 10 + 1).bg, 4);
+  // The columns and rows beyond the model's 80 x 25 are left blank.
+  EXPECT_EQ(terminal->RowText(26), std::string(100, ' '));
 }
 
-TEST_F(ConsolePty, ATooSmallWindowAsksForALargerOne) {
+TEST_P(ConsolePtyByType, ATooSmallWindowAsksForALargerOne) {
   StartProbe();
   terminal->Resize(60, 20);
-  EXPECT_TRUE(terminal->WaitForRowContaining(1, "Please make this window at least 80 columns"))
-      << terminal->ScreenDump();
-  terminal->Send("a");  // input still counts while the notice shows
+  // Wrapped at the window's edge.
+  EXPECT_TRUE(terminal->WaitFor([&] {
+    return (terminal->RowText(1) + terminal->RowText(2))
+               .find(
+                   "Please make this window at least 80 columns wide and 22 rows high (it "
+                   "is 60 x 20).") == 0;
+  })) << terminal->ScreenDump();
+  // Keys typed while the notice hides the screen are dropped.
+  terminal->Send("a");
+  ASSERT_TRUE(terminal->WaitUntilInputRead());
   terminal->Resize(80, 24);
-  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 97"; }))
+  terminal->Send("b");
+  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 98"; }))
       << terminal->ScreenDump();
   EXPECT_EQ(terminal->Cell(1, 10 + 1).bg, 4);  // the colour rows are back
+  // Row 25 of the model is not drawn on 24 rows: nothing scrolled.
+  EXPECT_EQ(terminal->Cell(2, 1).glyph, "☺") << terminal->ScreenDump();
 }
+
+TEST_P(ConsolePtyByType, TheBellRingsOnce) {
+  StartProbe();
+  size_t before = terminal->Output().size();
+  terminal->Send("\x07");
+  EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 7"; }));
+  std::string after = terminal->Output().substr(before);
+  std::string bell = TerminfoString(Term(), "bel");
+  ASSERT_FALSE(bell.empty());
+  size_t at = after.find(bell);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(after.find(bell, at + 1), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ConsolePtyByType, ::testing::ValuesIn(TerminalTypes()),
+                         [](const auto& info) { return TestNameOf(info.param.term); });
 
 TEST_F(ConsolePty, WaitingForAKeySleeps) {
   StartProbe();
@@ -244,13 +303,36 @@ TEST_F(ConsolePty, WaitingForAKeySleeps) {
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 10) << "ticks used while idle";
 }
 
-TEST(ConsoleNoTerminal, AnUnknownTerminalTypeIsSaidPlainly) {
-  PtyOptions o = Probe("no-such-terminal");
-  PtyTerminal t(o);
-  EXPECT_EQ(t.WaitForExit(), 1);
-  EXPECT_NE(t.Output().find("usredit: the terminal type in TERM is not known here."),
-            std::string::npos)
-      << t.Output();
+TEST(ConsoleNoTerminal, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheFile) {
+  // An entry without cup, made for the test.
+  TempFolder folder;
+  std::string terminfo = (folder.Path() / "terminfo").string();
+  std::ofstream(folder.Path() / "nocup.src")
+      << "nocup|a terminal without cursor addressing,\n\tam, cols#80, lines#24, bel=^G, "
+         "cr=\\r, cud1=\\n,\n";
+  ASSERT_EQ(std::system(("tic -o " + terminfo + " " + (folder.Path() / "nocup.src").string() +
+                         " 2>/dev/null")
+                            .c_str()),
+            0);
+  const struct {
+    std::string term;
+    std::string sentence;
+  } cases[] = {
+      {"nosuchterm", "usredit: the terminal type \"nosuchterm\" is not known here.\r\n"},
+      {"dumb", "usredit: the terminal type \"dumb\" cannot place the cursor.\r\n"},
+      {"nocup", "usredit: the terminal type \"nocup\" cannot place the cursor.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyOptions o;
+    o.argv = {USREDIT_BINARY};
+    o.folder = folder.Path();  // no QUIZMAR.USR: the file is never reached
+    o.term = c.term;
+    o.environment = {{"TERMINFO", terminfo}};
+    PtyTerminal t(o);
+    EXPECT_EQ(t.WaitForExit(), 1);
+    EXPECT_EQ(t.Output(), c.sentence);
+  }
 }
 
 TEST(ConsoleNoTerminal, RefusesToRunWithoutATerminal) {

@@ -1,6 +1,7 @@
 // The real editor on a real user file in a real pseudo-terminal, used as an
 // operator would use it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -9,9 +10,13 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "pty/pty_terminal.h"
+#include "pty/terminal_types.h"
 #include "support/child_process.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
@@ -70,16 +75,32 @@ class EditorPty : public ::testing::Test {
   std::unique_ptr<PtyTerminal> terminal;
 };
 
-TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
+// The editor under each terminal type.
+class EditorPtyByType : public EditorPty, public ::testing::WithParamInterface<TerminalType> {
+ protected:
+  void StartAndWaitForRecord1() {
+    Start(nullptr, GetParam().term);
+    ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
+  }
+  // A bright terminal colour (8 to 15) as the terminal type shows it.
+  void ExpectColour(const VisibleCell& cell, int colour) {
+    bool eight = GetParam().colours < 16;
+    EXPECT_EQ(cell.fg, eight ? colour - 8 : colour) << terminal->ScreenDump();
+    EXPECT_EQ(cell.bold, eight) << terminal->ScreenDump();
+  }
+};
+
+TEST_P(EditorPtyByType, BrowseMarkOneDeletedWriteBackAndLeave) {
   Given({Ann, Ben, Cy, Dee});
   StartAndWaitForRecord1();
   Expect(4, "Players Name : ANN");
   VisibleCell title = terminal->Cell(22, 1);
   EXPECT_EQ(title.glyph, "-");
-  EXPECT_EQ(title.fg, 9);                   // light red
+  ExpectColour(title, 9);                   // light red
   EXPECT_EQ(title.bg, 0);                   // black, not the terminal's default
-  EXPECT_EQ(terminal->Cell(1, 4).fg, 10);   // light green label
-  EXPECT_EQ(terminal->Cell(16, 4).fg, 15);  // white value
+  EXPECT_EQ(terminal->Cell(70, 20).bg, 0);  // blanks too
+  ExpectColour(terminal->Cell(1, 4), 10);   // light green label
+  ExpectColour(terminal->Cell(16, 4), 15);  // white value
 
   terminal->SendFunctionKey(7);
   Expect(12, "Record #2 of 4");
@@ -92,7 +113,7 @@ TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
   terminal->SendFunctionKey(9);
   Answer("Delete This Record [y/N]", "y");
   Expect(2, "DELETED");
-  EXPECT_EQ(terminal->Cell(37, 2).fg, 11);  // yellow is the terminal's bright yellow
+  ExpectColour(terminal->Cell(37, 2), 11);  // yellow is the terminal's bright yellow
 
   terminal->SendFunctionKey(10);
   Answer("ReWrite .USR File  [y/N]", "y");
@@ -105,6 +126,50 @@ TEST_F(EditorPty, BrowseMarkOneDeletedWriteBackAndLeave) {
             DescribeRecords({Ann, Cy, Dee}));
   EXPECT_TRUE(StrayFiles().empty());
 }
+
+TEST_P(EditorPtyByType, EachUpdateIsOneWrite) {
+  Given({Ann, Ben});
+  std::string trace = (folder.Path() / "writes.trace").string();
+  PtyOptions o;
+  // Every call that can write, of the editor alone.
+  o.argv = {"/usr/bin/strace",
+            "-qq",
+            "-e",
+            "trace=write,writev,pwrite64,pwritev",
+            "-e",
+            "signal=none",
+            "-o",
+            trace,
+            USREDIT_BINARY};
+  o.folder = folder.Path();
+  o.term = GetParam().term;
+  o.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // the leak check cannot run traced
+  terminal = std::make_unique<PtyTerminal>(o);
+  ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of 2", 20000))
+      << terminal->ScreenDump();
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  terminal->SendFunctionKey(8);
+  Expect(12, "Record #1 of 2");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(20000), 0);
+  std::ifstream in(trace);
+  std::vector<std::string> writes;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, std::regex("^(write|writev|pwrite64|pwritev)\\(")))
+      writes.push_back(line);
+  // The first screen, F7, F8, the cleared screen at the end, and giving the
+  // terminal back: one write each, all to the terminal.
+  ASSERT_EQ(writes.size(), 5u) << [&] {
+    std::string all;
+    for (const auto& w : writes) all += w.substr(0, 100) + "\n";
+    return all;
+  }();
+  for (const auto& w : writes) EXPECT_EQ(w.rfind("write(1, ", 0), 0u) << w.substr(0, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EditorPtyByType, ::testing::ValuesIn(TerminalTypes()),
+                         [](const auto& info) { return TestNameOf(info.param.term); });
 
 TEST_F(EditorPty, NothingChangedLeavesTheFileByteForByte) {
   auto bytes = FileBytes({Ann, Ben});
@@ -337,6 +402,111 @@ TEST_F(EditorPty, CtrlCAtEveryPromptAndInEveryEditorWritesNothing) {
     EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
     EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
   }
+}
+
+// The process state letter of /proc/PID/stat ('T' when stopped).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+TEST_F(EditorPty, AfterAStopAndContinueTheTerminalIsTakenBackAndKeysWork) {
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  kill(terminal->Pid(), SIGSTOP);
+  ASSERT_TRUE(terminal->WaitFor([&] { return ProcessState(terminal->Pid()) == 'T'; }));
+  // Meanwhile a shell takes the terminal: its line mode, with echo.
+  struct termios shell = terminal->Modes();
+  shell.c_lflag |= ICANON | ECHO | ISIG;
+  shell.c_iflag |= ICRNL;
+  terminal->SetModes(shell);
+  size_t before = terminal->Output().size();
+  kill(terminal->Pid(), SIGCONT);
+  // The alternate screen again, and the screen drawn in full.
+  EXPECT_TRUE(terminal->WaitFor([&] {
+    std::string after = terminal->Output().substr(before);
+    return after.find("\x1b[?1049h") != std::string::npos &&
+           after.find("Quizmar Userfile Editor") != std::string::npos;
+  })) << terminal->Output().substr(before);
+  EXPECT_FALSE(terminal->Modes().c_lflag & ICANON);
+  // F7 and Esc act at once, with no Enter behind them.
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  EXPECT_TRUE(terminal->Modes().c_lflag & ICANON);
+}
+
+TEST_F(EditorPty, AHangUpEndsTheEditorEvenWhenTheTerminalTakesNoOutput) {
+  Given({Ann, Ben});
+  auto before = ReadBytes("QUIZMAR.USR");
+  // screen has no back-colour erase, so each full redraw writes every cell.
+  Start(nullptr, "screen");
+  ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
+  // The terminal stops reading. Each resize brings a full redraw of some
+  // 2 KB: a hundred of them are far more than the pseudo-terminal holds.
+  auto waitWithoutReading = [&](const std::function<bool()>& condition) {
+    for (int i = 0; i < 200 && !condition(); ++i) poll(nullptr, 0, 5);
+    return condition();
+  };
+  for (int i = 0; i < 100; ++i) {
+    long calls = WriteCalls(terminal->Pid());
+    terminal->ResizeWindowOnly(80 + i % 2, 25);
+    waitWithoutReading([&] { return WriteCalls(terminal->Pid()) > calls; });
+  }
+  ASSERT_GE(terminal->UnreadOutput(), 4095);  // all the reading side reports
+  kill(terminal->Pid(), SIGHUP);
+  // Not a test of speed: a write that blocks would never end at all.
+  EXPECT_EQ(terminal->WaitForExitWithoutReading(1000), 255);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+}
+
+TEST_F(EditorPty, KeysTypedUnderTheSmallWindowNoticeDoNothing) {
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  terminal->Resize(60, 20);
+  ASSERT_TRUE(terminal->WaitForRowContaining(1, "Please make this window"))
+      << terminal->ScreenDump();
+  // F9 and y would delete the record nobody can see; F7 would step.
+  terminal->SendFunctionKey(9);
+  terminal->SendLine("y");
+  terminal->SendFunctionKey(7);
+  ASSERT_TRUE(terminal->WaitUntilInputRead());
+  terminal->Resize(80, 25);
+  Expect(12, "Record #1 of 2");
+  EXPECT_EQ(terminal->RowText(2).find("DELETED"), std::string::npos) << terminal->ScreenDump();
+  EXPECT_EQ(terminal->RowText(22), std::string(80, ' ')) << terminal->ScreenDump();
+  // Ctrl-C still ends it there.
+  terminal->Resize(60, 20);
+  ASSERT_TRUE(terminal->WaitForRowContaining(1, "Please make this window"))
+      << terminal->ScreenDump();
+  terminal->Send("\x03");
+  EXPECT_EQ(terminal->WaitForExit(), 255);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
+}
+
+TEST_F(EditorPty, AHugeWindowNeitherCrashesNorTakesMemoryForItself) {
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  long peakBefore = PeakMemoryKiB(terminal->Pid());
+  size_t sent = terminal->Output().size();
+  // More than 2^31 cells. The emulator keeps its 80 x 25 screen.
+  terminal->ResizeWindowOnly(46341, 46341);
+  // The full redraw that a resize brings.
+  EXPECT_TRUE(terminal->WaitFor([&] {
+    return terminal->Output().find("Quizmar Userfile Editor", sent) != std::string::npos;
+  })) << terminal->ScreenDump();
+  ASSERT_TRUE(terminal->Running());
+  // The screen model is drawn in its 80 x 25, nothing more: a buffer for
+  // the window would take gigabytes.
+  EXPECT_LT(PeakMemoryKiB(terminal->Pid()) - peakBefore, 1024);
+  terminal->Resize(80, 25);
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0);
 }
 
 struct StartFailure {

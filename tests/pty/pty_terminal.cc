@@ -177,6 +177,36 @@ void PtyTerminal::Resize(int columns, int rows) {
   ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends the program SIGWINCH
 }
 
+void PtyTerminal::ResizeWindowOnly(int columns, int rows) {
+  struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0,
+                         0};
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool PtyTerminal::SendWithoutReading(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int PtyTerminal::UnreadOutput() const {
+  int unread = 0;
+  return ioctl(master_, FIONREAD, &unread) == 0 ? unread : -1;
+}
+
+int PtyTerminal::WaitForExitWithoutReading(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Running() && Clock::now() < deadline) poll(nullptr, 0, 5);
+  return Running() ? -1 : exitStatus_;
+}
+
+void PtyTerminal::SetModes(const struct termios& modes) {
+  tcsetattr(master_, TCSANOW, &modes);
+}
+
 std::string PtyTerminal::RowText(int row) const {
   int rows, columns;
   vterm_get_size(vt_, &rows, &columns);

@@ -58,6 +58,19 @@ class PtyTerminal {
   bool Running();
 
   void Resize(int columns, int rows);
+  // Tells the program the window has this size, leaving the emulator's
+  // screen as it is (a size libvterm could not hold, say).
+  void ResizeWindowOnly(int columns, int rows);
+  // Writes what the program's input takes now, reading no output; false if
+  // not all of it went in. For tests of a terminal that stops reading.
+  bool SendWithoutReading(std::string_view bytes);
+  // Bytes the program wrote that have not been read yet.
+  int UnreadOutput() const;
+  // Waits for the program to end without reading its output, as a stalled
+  // terminal would: the status as WaitForExit gives it, or -1.
+  int WaitForExitWithoutReading(int timeoutMs);
+  // Sets the terminal's modes, as a shell does when it takes the terminal.
+  void SetModes(const struct termios& modes);
   pid_t Pid() const { return pid_; }
 
   // 1-based positions, as the program's screen counts them.

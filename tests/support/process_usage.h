@@ -7,3 +7,7 @@
 long CpuTicks(pid_t pid);
 // The peak resident set size (VmHWM), in KiB.
 long PeakMemoryKiB(pid_t pid);
+// A field of /proc/PID/smaps_rollup in KiB ("Private_Dirty", "Pss"), or -1.
+long MemoryFigureKiB(pid_t pid, const char* field);
+// The write system calls made so far (syscw of /proc/PID/io), or -1.
+long WriteCalls(pid_t pid);

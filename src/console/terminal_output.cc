@@ -1,0 +1,427 @@
+// The update writer. Every position here is a 1-based terminal position;
+// the writer only ever draws within the model's 80 x 25 area.
+//
+// Cells are compared by what they look like, not by their bytes: a blank
+// cell shows only its background, so a change of its foreground colour (or
+// of bold or blink) sends nothing, and two bytes with one glyph are alike.
+#include "console/terminal_output.h"
+
+#include <cstring>
+
+#include "console/code_page.h"
+
+// <term.h> defines a macro for every capability name; it comes last.
+#include <term.h>
+
+namespace console::terminal {
+
+namespace {
+
+// PC palette order (black, blue, green, cyan, red, magenta, brown, grey)
+// against ANSI's (black, red, green, yellow, blue, magenta, cyan, white).
+constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What a cell needs from the terminal.
+struct Look {
+  char32_t Glyph = U' ';
+  bool Blank = false;  // only the background shows
+  int Foreground = 0;
+  int Background = 0;
+  bool Bold = false;
+  bool Blink = false;
+  bool Reverse = false;
+};
+
+// A motion's bytes, built before it is chosen.
+struct Motion {
+  static constexpr size_t Room = 96;
+  char Bytes[Room];
+  size_t Length = 0;
+  bool Valid = false;
+
+  bool Add(const char* s, size_t n) {
+    if (Length + n > Room) return Valid = false;
+    std::memcpy(Bytes + Length, s, n);
+    Length += n;
+    return true;
+  }
+  bool Add(const char* s) { return s != nullptr && Add(s, std::strlen(s)); }
+};
+
+Motion Nothing() {
+  Motion m;
+  m.Valid = true;
+  return m;
+}
+
+bool Shorter(const Motion& a, const Motion& b) {
+  return a.Valid && (!b.Valid || a.Length < b.Length);
+}
+
+// A capability with numeric parameters.
+Motion Expanded(const char* cap, int a) {
+  Motion m;
+  if (cap == nullptr) return m;
+  m.Valid = m.Add(tiparm(cap, a));
+  return m;
+}
+Motion Expanded(const char* cap, int a, int b) {
+  Motion m;
+  if (cap == nullptr) return m;
+  m.Valid = m.Add(tiparm(cap, a, b));
+  return m;
+}
+Motion Repeated(const char* cap, int times) {
+  Motion m;
+  if (cap == nullptr) return m;
+  m.Valid = true;
+  for (int i = 0; i < times && m.Valid; ++i) m.Add(cap);
+  return m;
+}
+
+size_t EncodeUtf8(char32_t c, char* to) {
+  if (c < 0x80) {
+    to[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    to[0] = static_cast<char>(0xC0 | (c >> 6));
+    to[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  to[0] = static_cast<char>(0xE0 | (c >> 12));
+  to[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  to[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+Look LookOf(const Output& out, const Cell& cell) {
+  Look look;
+  look.Glyph = GlyphForByte(cell.Char);
+  if (!out.Utf8 && look.Glyph > 126) look.Glyph = U'?';
+  int fg = cell.Attribute & 0x0F;
+  int bg = (cell.Attribute >> 4) & 0x07;
+  bool bright = (fg & 8) != 0;
+  look.Blink = (cell.Attribute & 0x80) != 0 && out.Caps.Blink != nullptr;
+  switch (out.Colours) {
+    case Palette::Sixteen:
+      look.Foreground = fg;
+      look.Background = bg;
+      break;
+    case Palette::Eight:
+      look.Foreground = fg & 7;
+      look.Background = bg;
+      look.Bold = bright && out.Caps.Bold != nullptr;
+      break;
+    case Palette::None:
+      look.Bold = bright && out.Caps.Bold != nullptr;
+      look.Reverse = bg != 0 && out.Caps.Reverse != nullptr;
+      break;
+  }
+  // Without colours a reversed blank shows its foreground, so it stays whole.
+  look.Blank = look.Glyph == U' ' && out.Colours != Palette::None;
+  return look;
+}
+
+bool SameLook(const Look& a, const Look& b) {
+  if (a.Glyph != b.Glyph || a.Background != b.Background || a.Reverse != b.Reverse) return false;
+  return a.Blank || (a.Foreground == b.Foreground && a.Bold == b.Bold && a.Blink == b.Blink);
+}
+
+bool PenFits(const Output& out, const Look& look) {
+  const Pen& pen = out.CurrentPen;
+  if (!out.PenKnown || pen.Reverse != look.Reverse) return false;
+  if (out.Colours != Palette::None && pen.Background != look.Background) return false;
+  if (look.Blank) return true;
+  return pen.Bold == look.Bold && pen.Blink == look.Blink &&
+         (out.Colours == Palette::None || pen.Foreground == look.Foreground);
+}
+
+void Append(Output& out, const char* s, size_t n) {
+  OutputBuffer& b = *out.Buffer;
+  while (n > 0) {
+    if (b.Length == b.Capacity) {
+      if (b.Flush == nullptr) return;
+      b.Flush(b);
+      if (b.Length == b.Capacity) return;
+    }
+    size_t part = b.Capacity - b.Length < n ? b.Capacity - b.Length : n;
+    std::memcpy(b.Data + b.Length, s, part);
+    b.Length += part;
+    s += part;
+    n -= part;
+  }
+}
+
+void Append(Output& out, const char* s) {
+  if (s != nullptr) Append(out, s, std::strlen(s));
+}
+
+void AppendGlyph(Output& out, char32_t glyph) {
+  char bytes[4];
+  Append(out, bytes, EncodeUtf8(glyph, bytes));
+}
+
+void ResetPen(Output& out) {
+  Append(out, out.Caps.ExitAttributes);
+  out.CurrentPen = Pen{};
+  out.PenKnown = true;
+}
+
+void SetPen(Output& out, const Look& look) {
+  Pen& pen = out.CurrentPen;
+  // Attributes go off only all together, colours with them.
+  bool mustReset = !out.PenKnown || (pen.Reverse && !look.Reverse) ||
+                   (!look.Blank && ((pen.Bold && !look.Bold) || (pen.Blink && !look.Blink)));
+  if (mustReset) ResetPen(out);
+  if (!look.Blank && look.Bold && !pen.Bold) {
+    Append(out, out.Caps.Bold);
+    pen.Bold = true;
+  }
+  if (!look.Blank && look.Blink && !pen.Blink) {
+    Append(out, out.Caps.Blink);
+    pen.Blink = true;
+  }
+  if (look.Reverse && !pen.Reverse) {
+    Append(out, out.Caps.Reverse);
+    pen.Reverse = true;
+  }
+  if (out.Colours == Palette::None) return;
+  if (!look.Blank && pen.Foreground != look.Foreground) {
+    Append(out, out.ForegroundStrings[look.Foreground]);
+    pen.Foreground = look.Foreground;
+  }
+  if (pen.Background != look.Background) {
+    Append(out, out.BackgroundStrings[look.Background]);
+    pen.Background = look.Background;
+  }
+}
+
+// Rewriting the cells from column `from` up to `to` (exclusive) on `row`,
+// which already show what the model holds: possible when the current pen
+// draws them as they are.
+Motion Overwrite(const Output& out, const Screen& model, int row, int from, int to) {
+  Motion m;
+  if (row > ScreenRows || from < 1 || to > ScreenColumns + 1) return m;
+  m.Valid = true;
+  for (int column = from; column < to && m.Valid; ++column) {
+    Look want = LookOf(out, model.At(column, row));
+    if (!out.ShownValid || !SameLook(want, LookOf(out, out.Shown.At(column, row))) ||
+        !PenFits(out, want))
+      return Motion{};
+    char bytes[4];
+    m.Add(bytes, EncodeUtf8(want.Glyph, bytes));
+  }
+  return m;
+}
+
+// Along the row, from `from` to `to`.
+Motion Across(const Output& out, const Screen& model, int row, int from, int to) {
+  const Capabilities& c = out.Caps;
+  if (from == to) return Nothing();
+  Motion best = Expanded(c.ColumnAddress, to - 1);
+  auto consider = [&best](const Motion& m) {
+    if (Shorter(m, best)) best = m;
+  };
+  if (to > from) {
+    consider(Expanded(c.ParmRight, to - from));
+    consider(Repeated(c.CursorRight, to - from));
+    consider(Overwrite(out, model, row, from, to));
+  } else {
+    consider(Expanded(c.ParmLeft, from - to));
+    consider(Repeated(c.CursorLeft, from - to));
+  }
+  if (c.CarriageReturn != nullptr && to < from) {
+    Motion fromStart = Across(out, model, row, 1, to);
+    Motion viaReturn;
+    viaReturn.Valid = viaReturn.Add(c.CarriageReturn) && fromStart.Valid &&
+                      viaReturn.Add(fromStart.Bytes, fromStart.Length);
+    consider(viaReturn);
+  }
+  return best;
+}
+
+// Up or down the column.
+Motion UpDown(const Output& out, int from, int to) {
+  const Capabilities& c = out.Caps;
+  if (from == to) return Nothing();
+  Motion best = Expanded(c.RowAddress, to - 1);
+  auto consider = [&best](const Motion& m) {
+    if (Shorter(m, best)) best = m;
+  };
+  if (to > from) {
+    consider(Expanded(c.ParmDown, to - from));
+    consider(Repeated(c.CursorDown, to - from));
+  } else {
+    consider(Expanded(c.ParmUp, from - to));
+    consider(Repeated(c.CursorUp, from - to));
+  }
+  return best;
+}
+
+void MoveTo(Output& out, const Screen& model, int row, int column) {
+  if (out.CursorRow == row && out.CursorColumn == column) return;
+  const Pen& pen = out.CurrentPen;
+  if (!out.Caps.MoveInStandout && out.PenKnown && (pen.Bold || pen.Blink || pen.Reverse))
+    ResetPen(out);
+  Motion best = Expanded(out.Caps.CursorAddress, row - 1, column - 1);
+  if (out.CursorRow != 0 && out.CursorColumn != 0) {
+    Motion vertical = UpDown(out, out.CursorRow, row);
+    Motion horizontal = Across(out, model, row, out.CursorColumn, column);
+    Motion both = vertical;
+    if (both.Valid && horizontal.Valid) {
+      both.Add(horizontal.Bytes, horizontal.Length);
+      if (Shorter(both, best)) best = both;
+    }
+  }
+  if (out.Caps.Home != nullptr) {
+    Motion viaHome;
+    viaHome.Valid = viaHome.Add(out.Caps.Home);
+    Motion down = UpDown(out, 1, row);
+    Motion across = Across(out, model, row, 1, column);
+    if (viaHome.Valid && down.Valid && across.Valid) {
+      viaHome.Add(down.Bytes, down.Length);
+      viaHome.Add(across.Bytes, across.Length);
+      if (Shorter(viaHome, best)) best = viaHome;
+    }
+  }
+  Append(out, best.Bytes, best.Length);
+  out.CursorRow = row;
+  out.CursorColumn = column;
+}
+
+// After writing a cell in `column`: at the right edge the terminal may
+// wrap, or wait to, so the position is unknown.
+void Advance(Output& out, int column) {
+  if (column >= out.Columns) {
+    out.CursorRow = out.CursorColumn = 0;
+  } else {
+    out.CursorColumn = column + 1;
+  }
+}
+
+// Clears the terminal for a full redraw. True if every model cell then
+// shows as a blank on black, so that only the others need writing.
+bool ClearForRedraw(Output& out) {
+  ResetPen(out);
+  if (out.Caps.ClearScreen == nullptr) {
+    out.CursorRow = out.CursorColumn = 0;
+    return false;
+  }
+  bool blackBlanks = out.Colours == Palette::None;
+  if (out.Colours != Palette::None && out.Caps.BackColourErase) {
+    Append(out, out.BackgroundStrings[0]);
+    out.CurrentPen.Background = 0;
+    blackBlanks = true;
+  }
+  Append(out, out.Caps.ClearScreen);
+  out.CursorRow = out.CursorColumn = 1;
+  return blackBlanks;
+}
+
+}  // namespace
+
+void SetUpOutput(Output& out, const Capabilities& caps, bool utf8) {
+  out.Caps = caps;
+  out.Utf8 = utf8;
+  bool ansi = caps.SetAnsiForeground != nullptr && caps.SetAnsiBackground != nullptr;
+  bool pc = caps.SetForeground != nullptr && caps.SetBackground != nullptr;
+  if (caps.Colours >= 16 && ansi) {
+    out.Colours = Palette::Sixteen;
+  } else if (caps.Colours >= 8 && (ansi || pc)) {
+    out.Colours = Palette::Eight;
+  } else {
+    out.Colours = Palette::None;
+  }
+  auto set = [&](char* to, const char* cap, int colour) {
+    to[0] = 0;
+    const char* s = tiparm(cap, colour);
+    if (s != nullptr && std::strlen(s) < ColourStringSize) std::strcpy(to, s);
+  };
+  if (out.Colours != Palette::None) {
+    for (int c = 0; c < 16; ++c) {
+      int terminalColour = AnsiColour[c & 7] + (out.Colours == Palette::Sixteen ? (c & 8) : 0);
+      if (ansi) {
+        set(out.ForegroundStrings[c], caps.SetAnsiForeground, terminalColour);
+      } else {
+        set(out.ForegroundStrings[c], caps.SetForeground, c & 7);
+      }
+    }
+    for (int c = 0; c < 8; ++c) {
+      if (ansi) {
+        set(out.BackgroundStrings[c], caps.SetAnsiBackground, AnsiColour[c]);
+      } else {
+        set(out.BackgroundStrings[c], caps.SetBackground, c);
+      }
+    }
+  }
+  ForgetShown(out);
+}
+
+void ForgetShown(Output& out) {
+  out.ShownValid = false;
+  out.CursorRow = out.CursorColumn = 0;
+  out.PenKnown = false;
+}
+
+void AppendUpdate(Output& out, const Screen& model) {
+  bool everyCell = false;
+  if (!out.ShownValid) {
+    everyCell = !ClearForRedraw(out);
+    for (auto& row : out.Shown.Rows) row.fill(Cell{' ', 0x00});
+    out.ShownValid = true;
+  }
+  int rows = out.Rows < ScreenRows ? out.Rows : ScreenRows;
+  // Where writing the bottom right cell would scroll the terminal, it is
+  // left as it is.
+  bool lastCellScrolls = out.Caps.AutoMargins && !out.Caps.NewlineGlitch;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      const Cell& want = model.At(column, row);
+      Cell& shown = out.Shown.At(column, row);
+      if (!everyCell && want == shown) continue;
+      Look look = LookOf(out, want);
+      if (!everyCell && SameLook(look, LookOf(out, shown))) continue;
+      if (lastCellScrolls && row == out.Rows && column == out.Columns) continue;
+      MoveTo(out, model, row, column);
+      SetPen(out, look);
+      AppendGlyph(out, look.Glyph);
+      shown = want;
+      Advance(out, column);
+    }
+  }
+  if (model.Bells != out.BellsRung) {
+    Append(out, out.Caps.Bell);
+    out.BellsRung = model.Bells;
+  }
+  if (model.CursorRow <= rows) MoveTo(out, model, model.CursorRow, model.CursorColumn);
+}
+
+void AppendNotice(Output& out, std::string_view text) {
+  ResetPen(out);
+  Append(out, out.Caps.ClearScreen);
+  bool lastCellScrolls = out.Caps.AutoMargins && !out.Caps.NewlineGlitch;
+  for (int row = 1; row <= out.Rows && !text.empty(); ++row) {
+    size_t room = static_cast<size_t>(out.Columns);
+    if (row == out.Rows && lastCellScrolls) --room;
+    size_t part = text.size() < room ? text.size() : room;
+    AppendCursorAddress(out, row, 1);
+    Append(out, text.data(), part);
+    text.remove_prefix(part);
+  }
+  ForgetShown(out);
+  out.PenKnown = true;
+}
+
+void AppendBytes(Output& out, std::string_view bytes) {
+  Append(out, bytes.data(), bytes.size());
+}
+
+void AppendCursorAddress(Output& out, int row, int column) {
+  if (out.Caps.CursorAddress != nullptr)
+    Append(out, tiparm(out.Caps.CursorAddress, row - 1, column - 1));
+  out.CursorRow = row;
+  out.CursorColumn = column;
+}
+
+}  // namespace console::terminal

@@ -1,0 +1,126 @@
+// The bytes that bring a terminal up to date with the screen model, worked
+// out without a terminal: given the terminal's capabilities and what it
+// shows, an update appends to a buffer only the cells that changed, crosses
+// each gap by the cheapest motion the capabilities offer, and sends a colour
+// only when it changes. The back-end (terminal.cc) fills the capabilities
+// from terminfo and writes the buffer out; tests fill them by hand.
+//
+// Rows and columns are 1-based here as in the screen model; the terminfo
+// parameters, 0-based, are converted where they are expanded (tiparm).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace console::terminal {
+
+// Terminfo capabilities by their terminfo meaning; nullptr where the
+// terminal lacks one.
+struct Capabilities {
+  const char* CursorAddress = nullptr;      // cup: row, column
+  const char* ColumnAddress = nullptr;      // hpa
+  const char* RowAddress = nullptr;         // vpa
+  const char* CursorRight = nullptr;        // cuf1
+  const char* CursorLeft = nullptr;         // cub1
+  const char* CursorDown = nullptr;         // cud1
+  const char* CursorUp = nullptr;           // cuu1
+  const char* ParmRight = nullptr;          // cuf
+  const char* ParmLeft = nullptr;           // cub
+  const char* ParmDown = nullptr;           // cud
+  const char* ParmUp = nullptr;             // cuu
+  const char* CarriageReturn = nullptr;     // cr
+  const char* Home = nullptr;               // home
+  const char* ClearScreen = nullptr;        // clear: blank all, cursor home
+  const char* ExitAttributes = nullptr;     // sgr0
+  const char* Bold = nullptr;               // bold
+  const char* Blink = nullptr;              // blink
+  const char* Reverse = nullptr;            // rev
+  const char* Bell = nullptr;               // bel
+  const char* SetAnsiForeground = nullptr;  // setaf: ANSI colour order
+  const char* SetAnsiBackground = nullptr;  // setab
+  const char* SetForeground = nullptr;      // setf: the PC's colour order
+  const char* SetBackground = nullptr;      // setb
+  int Colours = 0;                          // colors
+  bool AutoMargins = false;                 // am: writing the last column wraps
+  bool NewlineGlitch = false;               // xenl: ... but only at the next character
+  bool BackColourErase = false;             // bce: clear fills in the current background
+  bool MoveInStandout = false;              // msgr: moving keeps attributes harmless
+};
+
+// How the PC's 16 colours reach the terminal.
+enum class Palette {
+  None,     // no colours: bright is bold, a background other than black reverse
+  Eight,    // 8 colours: bright foregrounds are bold
+  Sixteen,  // 16 or more: every PC colour has its own
+};
+
+// What the terminal draws with now. Colours are PC colour numbers; -1 is
+// the terminal's own default, which is never taken for black.
+struct Pen {
+  int Foreground = -1;
+  int Background = -1;
+  bool Bold = false;
+  bool Blink = false;
+  bool Reverse = false;
+};
+
+// Room for the bytes of an update. When it is full, Flush is called to send
+// what it holds (and must empty it); with no Flush, further bytes are lost.
+struct OutputBuffer {
+  char* Data = nullptr;
+  size_t Capacity = 0;
+  size_t Length = 0;
+  void (*Flush)(OutputBuffer&) = nullptr;
+};
+
+constexpr size_t ColourStringSize = 32;
+
+// The writer's settings and what it knows of the terminal.
+struct Output {
+  Capabilities Caps;
+  bool Utf8 = true;  // false: glyphs beyond ASCII show as '?'
+  Palette Colours = Palette::None;
+  char ForegroundStrings[16][ColourStringSize] = {};
+  char BackgroundStrings[8][ColourStringSize] = {};
+
+  int Rows = ScreenRows;  // the terminal's size
+  int Columns = ScreenColumns;
+  Screen Shown;             // what the terminal shows of the model's area
+  bool ShownValid = false;  // false: its content is unknown, redraw it all
+  int CursorRow = 0;        // 0: not known
+  int CursorColumn = 0;
+  Pen CurrentPen;
+  bool PenKnown = false;
+  unsigned BellsRung = 0;
+
+  OutputBuffer* Buffer = nullptr;
+};
+
+// Chooses the palette and prepares the colour strings; the terminal is then
+// taken as unknown.
+void SetUpOutput(Output& out, const Capabilities& caps, bool utf8);
+
+// Appends the bytes that make the terminal show the model: its rows that fit
+// the terminal, the bell if it rang since, and the cursor where the model has
+// it. A terminal narrower than the model is the caller's to refuse.
+void AppendUpdate(Output& out, const Screen& model);
+
+// Blanks the terminal and shows a text from its top left in the terminal's
+// own colours, wrapped at its right edge and cut where it runs out of rows.
+// What the terminal showed is then unknown.
+void AppendNotice(Output& out, std::string_view text);
+
+// Appends raw bytes (a capability string, say).
+void AppendBytes(Output& out, std::string_view bytes);
+
+// Appends the capability expanded with 1-based (row, column), as cup takes
+// them.
+void AppendCursorAddress(Output& out, int row, int column);
+
+// Forgets what the terminal shows, so the next update redraws it all (after
+// a resize, a stop, or another program's output).
+void ForgetShown(Output& out);
+
+}  // namespace console::terminal

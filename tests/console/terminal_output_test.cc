@@ -1,0 +1,404 @@
+// The update writer as tables: for given capabilities, what the terminal
+// shows and what the model holds, the exact bytes of one update.
+//
+// Expected bytes are written readably: \E is Esc, ^X a control byte.
+#include "console/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace console;
+using namespace console::terminal;
+
+namespace {
+
+// Entries as the terminfo database has them (infocmp -1).
+Capabilities Xterm256() {
+  Capabilities c;
+  c.CursorAddress = "\x1b[%i%p1%d;%p2%dH";
+  c.ColumnAddress = "\x1b[%i%p1%dG";
+  c.RowAddress = "\x1b[%i%p1%dd";
+  c.CursorRight = "\x1b[C";
+  c.CursorLeft = "\b";
+  c.CursorDown = "\n";
+  c.CursorUp = "\x1b[A";
+  c.ParmRight = "\x1b[%p1%dC";
+  c.ParmLeft = "\x1b[%p1%dD";
+  c.ParmDown = "\x1b[%p1%dB";
+  c.ParmUp = "\x1b[%p1%dA";
+  c.CarriageReturn = "\r";
+  c.Home = "\x1b[H";
+  c.ClearScreen = "\x1b[H\x1b[2J";
+  c.ExitAttributes = "\x1b(B\x1b[m";
+  c.Bold = "\x1b[1m";
+  c.Blink = "\x1b[5m";
+  c.Reverse = "\x1b[7m";
+  c.Bell = "\a";
+  c.SetAnsiForeground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  c.SetAnsiBackground = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  c.Colours = 256;
+  c.AutoMargins = c.NewlineGlitch = c.BackColourErase = c.MoveInStandout = true;
+  return c;
+}
+
+Capabilities Xterm8() {
+  Capabilities c = Xterm256();
+  c.SetAnsiForeground = "\x1b[3%p1%dm";
+  c.SetAnsiBackground = "\x1b[4%p1%dm";
+  c.Colours = 8;
+  return c;
+}
+
+// screen: no back-colour erase, reverse index for up.
+Capabilities Screen8() {
+  Capabilities c = Xterm8();
+  c.ClearScreen = "\x1b[H\x1b[J";
+  c.ExitAttributes = "\x1b[m\x0f";
+  c.CursorUp = "\x1bM";
+  c.BackColourErase = false;
+  return c;
+}
+
+// An old terminal with colours only in the PC's order.
+Capabilities PcColours() {
+  Capabilities c = Xterm8();
+  c.SetAnsiForeground = c.SetAnsiBackground = nullptr;
+  c.SetForeground = "\x1b[3%p1%dm";
+  c.SetBackground = "\x1b[4%p1%dm";
+  return c;
+}
+
+Capabilities Monochrome() {
+  Capabilities c = Xterm8();
+  c.SetAnsiForeground = c.SetAnsiBackground = nullptr;
+  c.Colours = 0;
+  return c;
+}
+
+// Nothing but cursor addressing, and margins that scroll at once.
+Capabilities CupOnly() {
+  Capabilities c;
+  c.CursorAddress = "\x1b[%i%p1%d;%p2%dH";
+  c.AutoMargins = true;
+  return c;
+}
+
+std::string Readable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (b == 0x1b) {
+      out += "\\E";
+    } else if (b < 32 || b == 127) {
+      out += '^';
+      out += static_cast<char>(b == 127 ? '?' : b + 64);
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+struct Writer {
+  explicit Writer(const Capabilities& caps, bool utf8 = true, int rows = 25, int columns = 80) {
+    buffer.Data = storage;
+    buffer.Capacity = sizeof storage;
+    SetUpOutput(out, caps, utf8);
+    out.Rows = rows;
+    out.Columns = columns;
+    out.Buffer = &buffer;
+  }
+  std::string Update(const Screen& model) {
+    buffer.Length = 0;
+    AppendUpdate(out, model);
+    return std::string(buffer.Data, buffer.Length);
+  }
+  char storage[1 << 16];
+  OutputBuffer buffer;
+  Output out;
+};
+
+// The editor's usual screen: black, nothing on it, cursor at (1,1).
+Screen Blank() {
+  Screen s;
+  s.TextAttribute = 0x07;
+  ClearScreen(s);
+  return s;
+}
+
+void Put(Screen& s, int column, int row, std::string_view text, int attribute = 0x0F) {
+  s.TextAttribute = static_cast<uint8_t>(attribute);
+  MoveCursor(s, column, row);
+  WriteText(s, text);
+}
+
+TEST(TerminalOutput, FirstUpdateClearsAndSendsOnlyWhatIsNotBlank) {
+  const struct {
+    const char* what;
+    Capabilities caps;
+    std::string bytes;
+  } cases[] = {
+      // Reset, clear in black (back-colour erase), then down one and over
+      // two blanks, which is cheaper than any cursor motion; back by home.
+      {"xterm-256color", Xterm256(), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[91mA\\E[H"},
+      {"xterm: bright is bold", Xterm8(), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[1m\\E[31mA\\E[H"},
+      {"colours in the PC's order", PcColours(),
+       "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[1m\\E[34mA\\E[H"},
+      {"no colours: bright is bold", Monochrome(), "\\E(B\\E[m\\E[H\\E[2J^J  \\E[1mA\\E[H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer w(c.caps);
+    Screen model = Blank();
+    Put(model, 3, 2, "A", 12);  // light red
+    MoveCursor(model, 1, 1);
+    EXPECT_EQ(Readable(w.Update(model)), c.bytes);
+    EXPECT_EQ(w.Update(model), "") << "nothing changed";
+  }
+}
+
+TEST(TerminalOutput, WithoutBackColourEraseEveryCellIsWritten) {
+  Writer w(Screen8());
+  Screen model = Blank();
+  std::string bytes = w.Update(model);
+  // The pen stays as it is for blanks. Past the right edge the position is
+  // not known, so each row starts with cup.
+  std::string expected = "\x1b[m\x0f\x1b[H\x1b[J\x1b[40m" + std::string(80, ' ');
+  // Rows 2 and 3 are cheaper from home.
+  for (int r = 2; r <= 25; ++r) {
+    expected += r == 2 ? "\x1b[H\n" : r == 3 ? "\x1b[H\n\n" : "\x1b[" + std::to_string(r) + ";1H";
+    expected += std::string(80, ' ');
+  }
+  expected += "\x1b[H";
+  EXPECT_EQ(Readable(bytes), Readable(expected));
+}
+
+TEST(TerminalOutput, ChangesTakeTheCheapestMotion) {
+  struct Case {
+    const char* what;
+    std::function<void(Screen&)> before;  // already on the terminal
+    std::function<void(Screen&)> change;
+    std::string bytes;
+  };
+  auto none = [](Screen&) {};
+  const Case cases[] = {
+      {"far away: cup", none, [](Screen& s) { Put(s, 40, 12, "x"); }, "\\E[12;40H\\E[97mx\\E[H"},
+      {"the start of a row: vpa", none, [](Screen& s) { Put(s, 1, 5, "x"); },
+       "\\E[5d\\E[97mx\\E[H"},
+      {"a short gap on the row is written over", none,
+       [](Screen& s) {
+         Put(s, 10, 5, "a");
+         Put(s, 13, 5, "b");
+       },
+       "\\E[5;10H\\E[97ma  b\\E[H"},
+      {"a long gap: hpa or cuf, whichever is shorter", none,
+       [](Screen& s) {
+         Put(s, 10, 5, "a");
+         Put(s, 40, 5, "b");
+         Put(s, 45, 5, "c");
+       },
+       "\\E[5;10H\\E[97ma\\E[40Gb\\E[4Cc\\E[H"},
+      {"the next row: lf and back", none,
+       [](Screen& s) {
+         Put(s, 1, 5, "a");
+         Put(s, 1, 6, "b");
+         Put(s, 2, 7, "c");
+       },
+       "\\E[5d\\E[97ma^J^Hb^Jc\\E[H"},
+      {"back and up", none,
+       [](Screen& s) {
+         Put(s, 10, 5, "ab");
+         Put(s, 10, 6, "c");
+         Put(s, 79, 6, "d");
+         MoveCursor(s, 78, 5);
+       },
+       "\\E[5;10H\\E[97mab^J^H^Hc\\E[79Gd\\E[A^H^H"},
+      {"cells written over must look alike under the pen",
+       [](Screen& s) { Put(s, 11, 5, "-", 0x0A); },
+       [](Screen& s) {
+         Put(s, 10, 5, "a", 0x0F);
+         Put(s, 12, 5, "b", 0x0F);
+       },
+       "\\E[5;10H\\E[97ma\\E[Cb\\E[H"},
+      {"the cursor where the model has it", none, [](Screen& s) { MoveCursor(s, 16, 4); },
+       "\\E[4;16H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer w(Xterm256());
+    Screen model = Blank();
+    c.before(model);
+    MoveCursor(model, 1, 1);
+    w.Update(model);
+    MoveCursor(model, 1, 1);
+    c.change(model);
+    if (std::string(c.what).find("cursor") == std::string::npos &&
+        std::string(c.what) != "back and up")
+      MoveCursor(model, 1, 1);
+    EXPECT_EQ(Readable(w.Update(model)), c.bytes);
+  }
+}
+
+TEST(TerminalOutput, ColoursAreSentOnlyWhenTheyChange) {
+  struct Case {
+    const char* what;
+    Capabilities caps;
+    int before, after;  // attribute of the two cells on the terminal, then in the model
+    std::string bytes;
+  };
+  // The cursor stands behind the two cells, so each update goes back over
+  // them with two cub1.
+  const Case cases[] = {
+      {"foreground only", Xterm256(), 0x0F, 0x0E, "^H^H\\E[93mab"},
+      {"background only", Xterm256(), 0x1F, 0x0F, "^H^H\\E[40mab"},
+      {"both", Xterm256(), 0x0F, 0x1E, "^H^H\\E[93m\\E[44mab"},
+      {"a blank's foreground does not show", Xterm256(), 0x0F, 0x0E, ""},
+      {"8 colours: bright to bright keeps bold", Xterm8(), 0x0F, 0x0E, "^H^H\\E[33mab"},
+      {"8 colours: bold must go", Xterm8(), 0x0F, 0x07, "^H^H\\E(B\\E[m\\E[37m\\E[40mab"},
+      {"8 colours: bold comes", Xterm8(), 0x07, 0x0F, "^H^H\\E[1mab"},
+      {"blink comes", Xterm256(), 0x0F, 0x8F, "^H^H\\E[5mab"},
+      {"blink goes", Xterm256(), 0x8F, 0x0F, "^H^H\\E(B\\E[m\\E[97m\\E[40mab"},
+      {"no colours: a background is reverse", Monochrome(), 0x07, 0x17, "^H^H\\E[7mab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool blank = std::string(c.what).find("blank") != std::string::npos;
+    std::string text = blank ? "  " : "ab";
+    Writer w(c.caps);
+    Screen model = Blank();
+    Put(model, 5, 3, text, c.before);
+    w.Update(model);
+    Put(model, 5, 3, text, c.after);
+    EXPECT_EQ(Readable(w.Update(model)), c.bytes);
+  }
+}
+
+TEST(TerminalOutput, GlyphsFollowTheLocale) {
+  const struct {
+    const char* what;
+    bool utf8;
+    std::string text;
+    std::string sent;
+  } cases[] = {
+      {"UTF-8", true, "\x01\x82\xc9\x7f", "\xe2\x98\xba\xc3\xa9\xe2\x95\x94\xe2\x8c\x82"},
+      {"not UTF-8: beyond ASCII is ?", false, "\x01\x82z", "??z"},
+      {"byte 0 is a blank", true, std::string("x\0y", 3), "x y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer w(Xterm256(), c.utf8);
+    Screen model = Blank();
+    w.Update(model);
+    model.TextAttribute = 0x07;
+    for (size_t i = 0; i < c.text.size(); ++i)
+      model.At(1 + static_cast<int>(i), 2).Char = static_cast<uint8_t>(c.text[i]);
+    EXPECT_EQ(w.Update(model), "\n\x1b[37m" + c.sent + "\x1b[H") << Readable(w.Update(model));
+  }
+}
+
+TEST(TerminalOutput, TheBottomRightCellScrollsOnlyWithoutTheNewlineGlitch) {
+  for (bool glitch : {true, false}) {
+    SCOPED_TRACE(glitch);
+    Capabilities caps = Xterm256();
+    caps.NewlineGlitch = glitch;
+    Writer w(caps);
+    Screen model = Blank();
+    w.Update(model);
+    model.At(79, 25) = Cell{'y', 0x0F};
+    model.At(80, 25) = Cell{'z', 0x0F};
+    // After the last column the position is not known: cup.
+    EXPECT_EQ(Readable(w.Update(model)),
+              glitch ? "\\E[25;79H\\E[97myz\\E[H" : "\\E[25;79H\\E[97my\\E[H");
+    // Not written, and not tried again either.
+    EXPECT_EQ(Readable(w.Update(model)), "");
+  }
+}
+
+TEST(TerminalOutput, TerminalsOfOtherSizes) {
+  {
+    SCOPED_TRACE("22 rows: rows beyond are not drawn, nor the cursor placed there");
+    Writer w(Xterm256(), true, 22, 80);
+    Screen model = Blank();
+    Put(model, 1, 22, "a");
+    Put(model, 1, 23, "b");
+    MoveCursor(model, 5, 24);
+    EXPECT_EQ(Readable(w.Update(model)), "\\E(B\\E[m\\E[40m\\E[H\\E[2J\\E[22d\\E[97ma");
+  }
+  {
+    SCOPED_TRACE("wider: column 80 is no edge, so the cursor stays known");
+    Capabilities caps = CupOnly();
+    caps.CarriageReturn = "\r";
+    caps.CursorDown = "\n";
+    caps.ClearScreen = "\x1b[H\x1b[2J";
+    Writer w(caps, true, 30, 100);
+    Screen model = Blank();
+    w.Update(model);
+    Put(model, 80, 3, "a");
+    Put(model, 1, 4, "b");
+    MoveCursor(model, 1, 1);
+    EXPECT_EQ(Readable(w.Update(model)), "\\E[3;80Ha^J^Mb\\E[1;1H");
+  }
+}
+
+TEST(TerminalOutput, CupAloneStillDrawsEverything) {
+  Writer w(CupOnly());
+  Screen model = Blank();
+  Put(model, 1, 1, "ab", 0x1F);
+  std::string bytes = w.Update(model);
+  // No clear, no colours: every cell, each row by cup, and the bottom right
+  // one left out, as it would scroll.
+  std::string expected = "\x1b[1;1Hab" + std::string(78, ' ');
+  for (int r = 2; r <= 25; ++r)
+    expected += "\x1b[" + std::to_string(r) + ";1H" + std::string(r == 25 ? 79 : 80, ' ');
+  expected += "\x1b[1;3H";
+  EXPECT_EQ(Readable(bytes), Readable(expected));
+}
+
+TEST(TerminalOutput, TheBellRingsOncePerRing) {
+  Writer w(Xterm256());
+  Screen model = Blank();
+  w.Update(model);
+  WriteText(model, "\a");
+  EXPECT_EQ(Readable(w.Update(model)), "^G");
+  EXPECT_EQ(Readable(w.Update(model)), "");
+}
+
+TEST(TerminalOutput, TheNoticeWrapsAndStopsAtTheLastRow) {
+  const struct {
+    const char* what;
+    Capabilities caps;
+    int rows, columns;
+    std::string bytes;
+  } cases[] = {
+      {"fits", Xterm256(), 10, 20, "\\E(B\\E[m\\E[H\\E[2J\\E[1;1Hhello"},
+      {"wraps", Xterm256(), 10, 3, "\\E(B\\E[m\\E[H\\E[2J\\E[1;1Hhel\\E[2;1Hlo"},
+      {"cut where the rows end, the last cell left", CupOnly(), 2, 2, "\\E[1;1Hhe\\E[2;1Hl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer w(c.caps, true, c.rows, c.columns);
+    AppendNotice(w.out, "hello");
+    EXPECT_EQ(Readable(std::string(w.buffer.Data, w.buffer.Length)), c.bytes);
+    EXPECT_FALSE(w.out.ShownValid);
+  }
+}
+
+TEST(TerminalOutput, AFullBufferIsFlushedAndNothingIsLost) {
+  static std::string flushed;
+  flushed.clear();
+  Writer w(Xterm256());
+  w.buffer.Capacity = 7;
+  w.buffer.Flush = [](OutputBuffer& b) {
+    flushed.append(b.Data, b.Length);
+    b.Length = 0;
+  };
+  Screen model = Blank();
+  Put(model, 3, 2, "A", 12);
+  MoveCursor(model, 1, 1);
+  AppendUpdate(w.out, model);
+  flushed.append(w.buffer.Data, w.buffer.Length);
+  EXPECT_EQ(Readable(flushed), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[91mA\\E[H");
+}
+
+}  // namespace
