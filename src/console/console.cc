@@ -97,6 +97,11 @@ void WriteGlyphs(std::string_view bytes) {
   ::console::WriteGlyphs(TheScreen, bytes);
 }
 
+void ShowScreen() {
+  CheckBreak();
+  if (IsOpen) terminal::Present(TheScreen);
+}
+
 void WriteLine(std::string_view text) {
   WriteText(text);
   WriteText("\r\n");

@@ -39,6 +39,9 @@ uint8_t GetKey();
 void WriteText(std::string_view text);
 // Data bytes: each is shown as its glyph and none acts as a control code.
 void WriteGlyphs(std::string_view bytes);
+// Brings the terminal up to date with the screen at once, for a notice
+// shown while the program waits for something other than a key.
+void ShowScreen();
 // WriteText, then carriage return and line feed.
 void WriteLine(std::string_view text);
 

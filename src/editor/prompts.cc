@@ -94,6 +94,7 @@ void RewriteUserFile() {
     SetForeground(notice.Colour);
     SetBackground(colour::Black);
     WriteText(Center(notice.Question, ScreenWidth).View());
+    ShowScreen();
     result = WriteUserTable(WriteBackMode::WaitForLock);
     MoveCursor(1, PromptRow);
     WriteText(Center(Spaces.substr(0, notice.BlankingWidth), ScreenWidth).View());

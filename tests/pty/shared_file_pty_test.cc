@@ -154,6 +154,9 @@ TEST_F(SharedFilePty, ALockHeldElsewhereIsShownWaitedForThenAsked) {
 
   editor->SendFunctionKey(10);
   Answer(*editor, "ReWrite .USR File  [y/N]", "y");
+  // The wait is shown while it lasts, not only once it is over.
+  EXPECT_TRUE(editor->WaitForRowContaining(22, "QUIZMAR.USR is locked; waiting for it", 2500))
+      << editor->ScreenDump();
   Answer(*editor, "QUIZMAR.USR is locked. ReWrite anyway [y/N]", "n");
   EXPECT_EQ(OnDisk(), DescribeRecords({Ann, Ben, Cy}));
   editor->SendFunctionKey(10);
