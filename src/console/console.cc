@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console/break_request.h"
+#include "console/console_internal.h"
 #include "console/key_queue.h"
 #include "console/line_input.h"
 #include "console/terminal.h"
@@ -17,24 +18,24 @@ Screen TheScreen;
 KeyQueue Keys;
 bool IsOpen = false;
 
-// Ctrl-Break: waiting keys are dropped and the program ends, writing nothing.
+void CheckBreak() {
+  if (BreakRequested) BreakStop();
+}
+
+}  // namespace
+
 // The flag stays set, so that a terminal that takes no output cannot hold
 // the way out.
-[[noreturn]] void BreakStop() {
+void BreakStop() {
+  BreakRequested = 1;
   Keys.Clear();
-  ::console::WriteText(TheScreen, "^C\r\n");
+  TheScreen.WriteText("^C\r\n");
   CloseConsole();
   // The screen that showed it is gone with the terminal's alternate screen.
   std::fputs("^C\r\n", stdout);
   std::fflush(stdout);
   std::exit(BreakExitStatus);
 }
-
-void CheckBreak() {
-  if (BreakRequested) BreakStop();
-}
-
-}  // namespace
 
 void OpenConsole() {
   if (const char* problem = terminal::Open()) {
@@ -57,16 +58,16 @@ void CloseConsole() {
 }
 
 void ClearScreen() {
-  ::console::ClearScreen(TheScreen);
+  TheScreen.Clear();
 }
 void MoveCursor(int column, int row) {
-  ::console::MoveCursor(TheScreen, column, row);
+  TheScreen.MoveCursor(column, row);
 }
 void SetForeground(int colour) {
-  ::console::SetForeground(TheScreen, colour);
+  TheScreen.SetForeground(colour);
 }
 void SetBackground(int colour) {
-  ::console::SetBackground(TheScreen, colour);
+  TheScreen.SetBackground(colour);
 }
 
 bool KeyWaiting() {
@@ -89,12 +90,12 @@ uint8_t GetKey() {
 
 void WriteText(std::string_view text) {
   CheckBreak();
-  ::console::WriteText(TheScreen, text);
+  TheScreen.WriteText(text);
 }
 
 void WriteGlyphs(std::string_view bytes) {
   CheckBreak();
-  ::console::WriteGlyphs(TheScreen, bytes);
+  TheScreen.WriteGlyphs(bytes);
 }
 
 void ShowScreen() {

@@ -55,12 +55,8 @@ std::string_view ReadLineText(int maxLength);
 // reading lines as needed.
 void SkipLine();
 
-// The model that the terminal shows; for tests and the terminal layer.
-const Screen& CurrentScreen();
-
-// Called by the terminal layer as input arrives.
-void PushKey(uint8_t byte);
-int KeyRoom();
-void RequestBreak();
+// Ends the program as Ctrl-Break does: waiting keys dropped, the terminal
+// given back, exit status BreakExitStatus.
+[[noreturn]] void BreakStop();
 
 }  // namespace console

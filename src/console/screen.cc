@@ -2,80 +2,74 @@
 
 namespace console {
 
-namespace {
-
-void ScrollUp(Screen& screen) {
-  for (int row = 1; row < ScreenRows; ++row) screen.Rows[row - 1] = screen.Rows[row];
-  screen.Rows[ScreenRows - 1].fill(Cell{' ', screen.TextAttribute});
+void Screen::ScrollUp() {
+  for (int row = 1; row < ScreenRows; ++row) Rows[row - 1] = Rows[row];
+  Rows[ScreenRows - 1].fill(Cell{' ', TextAttribute});
 }
 
-void LineFeed(Screen& screen) {
-  if (screen.CursorRow == ScreenRows) {
-    ScrollUp(screen);
+void Screen::LineFeed() {
+  if (CursorRow == ScreenRows) {
+    ScrollUp();
   } else {
-    ++screen.CursorRow;
+    ++CursorRow;
   }
 }
 
-void PutGlyph(Screen& screen, uint8_t byte) {
-  screen.At(screen.CursorColumn, screen.CursorRow) = Cell{byte, screen.TextAttribute};
-  if (screen.CursorColumn == ScreenColumns) {
-    screen.CursorColumn = 1;
-    LineFeed(screen);
+void Screen::PutGlyph(uint8_t byte) {
+  At(CursorColumn, CursorRow) = Cell{byte, TextAttribute};
+  if (CursorColumn == ScreenColumns) {
+    CursorColumn = 1;
+    LineFeed();
   } else {
-    ++screen.CursorColumn;
+    ++CursorColumn;
   }
 }
 
-}  // namespace
-
-void ClearScreen(Screen& screen) {
-  for (auto& row : screen.Rows) row.fill(Cell{' ', screen.TextAttribute});
-  screen.CursorColumn = 1;
-  screen.CursorRow = 1;
+void Screen::Clear() {
+  for (auto& row : Rows) row.fill(Cell{' ', TextAttribute});
+  CursorColumn = 1;
+  CursorRow = 1;
 }
 
-void MoveCursor(Screen& screen, int column, int row) {
+void Screen::MoveCursor(int column, int row) {
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
-  screen.CursorColumn = column;
-  screen.CursorRow = row;
+  CursorColumn = column;
+  CursorRow = row;
 }
 
-void SetForeground(Screen& screen, int colour) {
+void Screen::SetForeground(int colour) {
   uint8_t blink = colour > 15 ? 0x80 : 0;
-  screen.TextAttribute =
-      static_cast<uint8_t>((screen.TextAttribute & 0x70) | (colour & 0x0F) | blink);
+  TextAttribute = static_cast<uint8_t>((TextAttribute & 0x70) | (colour & 0x0F) | blink);
 }
 
-void SetBackground(Screen& screen, int colour) {
-  screen.TextAttribute =
-      static_cast<uint8_t>((screen.TextAttribute & 0x8F) | ((colour & 0x07) << 4));
+void Screen::SetBackground(int colour) {
+  TextAttribute = static_cast<uint8_t>((TextAttribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-void WriteText(Screen& screen, std::string_view text) {
+void Screen::WriteText(std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
     switch (byte) {
       case 7:
-        ++screen.Bells;
+        ++Bells;
         break;
       case 8:
-        if (screen.CursorColumn > 1) --screen.CursorColumn;
+        if (CursorColumn > 1) --CursorColumn;
         break;
       case 10:
-        LineFeed(screen);
+        LineFeed();
         break;
       case 13:
-        screen.CursorColumn = 1;
+        CursorColumn = 1;
         break;
       default:
-        PutGlyph(screen, byte);
+        PutGlyph(byte);
     }
   }
 }
 
-void WriteGlyphs(Screen& screen, std::string_view bytes) {
-  for (char c : bytes) PutGlyph(screen, static_cast<uint8_t>(c));
+void Screen::WriteGlyphs(std::string_view bytes) {
+  for (char c : bytes) PutGlyph(static_cast<uint8_t>(c));
 }
 
 }  // namespace console

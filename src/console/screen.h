@@ -31,21 +31,26 @@ struct Screen {
 
   const Cell& At(int column, int row) const { return Rows[row - 1][column - 1]; }
   Cell& At(int column, int row) { return Rows[row - 1][column - 1]; }
-};
 
-// Blanks every cell in the current attribute; cursor to (1,1).
-void ClearScreen(Screen& screen);
-// Ignored when the position is off the screen.
-void MoveCursor(Screen& screen, int column, int row);
-// Colours above 15 set the blink bit and use colour mod 16.
-void SetForeground(Screen& screen, int colour);
-void SetBackground(Screen& screen, int colour);
-// Bell 7, backspace 8, line feed 10 and carriage return 13 act; every other
-// byte is shown. Writing past column 80 wraps, moving below row 25 scrolls.
-void WriteText(Screen& screen, std::string_view text);
-// Shows every byte as its glyph, control codes included: for data, such as
-// the names and dates of the user file, which must never move the cursor or
-// ring the bell.
-void WriteGlyphs(Screen& screen, std::string_view bytes);
+  // Blanks every cell in the current attribute; cursor to (1,1).
+  void Clear();
+  // Ignored when the position is off the screen.
+  void MoveCursor(int column, int row);
+  // Colours above 15 set the blink bit and use colour mod 16.
+  void SetForeground(int colour);
+  void SetBackground(int colour);
+  // Bell 7, backspace 8, line feed 10 and carriage return 13 act; every other
+  // byte is shown. Writing past column 80 wraps, moving below row 25 scrolls.
+  void WriteText(std::string_view text);
+  // Shows every byte as its glyph, control codes included: for data, such as
+  // the names and dates of the user file, which must never move the cursor or
+  // ring the bell.
+  void WriteGlyphs(std::string_view bytes);
+
+ private:
+  void PutGlyph(uint8_t byte);
+  void LineFeed();
+  void ScrollUp();
+};
 
 }  // namespace console

@@ -30,6 +30,7 @@
 #include "console/break_request.h"
 #include "console/code_page.h"
 #include "console/console.h"
+#include "console/console_internal.h"
 #include "console/key_decoder.h"
 #include "console/pc_keys.h"
 #include "console/terminal_output.h"

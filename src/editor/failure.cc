@@ -13,22 +13,13 @@ void CheckIo(const IoResult& result) {
 }
 
 void CheckIo(const LoadResult& result) {
-  if (result.Outcome == LoadOutcome::Interrupted) BreakStop();
+  if (result.Outcome == LoadOutcome::Interrupted) console::BreakStop();
   CheckIo(result.Failure);
 }
 
 void CheckIo(const WriteBackResult& result) {
-  if (result.Outcome == WriteBackOutcome::Interrupted) BreakStop();
+  if (result.Outcome == WriteBackOutcome::Interrupted) console::BreakStop();
   CheckIo(result.Failure);
-}
-
-void BreakStop() {
-  // The console ends the program at its next write once a break is pending,
-  // giving the terminal back the way it does for the key.
-  console::RequestBreak();
-  console::WriteText("");
-  console::CloseConsole();
-  std::exit(console::BreakExitStatus);
 }
 
 void RuntimeErrorStop(const IoResult& result) {

@@ -12,9 +12,6 @@ void CheckIo(const IoResult& result);
 void CheckIo(const LoadResult& result);
 void CheckIo(const WriteBackResult& result);
 
-// Ends the program as Ctrl-Break does: status 255, nothing more written.
-[[noreturn]] void BreakStop();
-
 // Gives the terminal back, writes "Runtime error NNN at SSSS:OOOO." and a
 // line on standard error saying what went wrong, and exits.
 [[noreturn]] void RuntimeErrorStop(const IoResult& result);

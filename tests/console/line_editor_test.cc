@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_internal.h"
 #include "support/scripted_terminal.h"
 
 using namespace console;

@@ -36,8 +36,8 @@ TEST(Screen, WriteRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Screen s;
-    MoveCursor(s, c.column, c.row);
-    WriteText(s, c.text);
+    s.MoveCursor(c.column, c.row);
+    s.WriteText(c.text);
     EXPECT_EQ(s.CursorColumn, c.endColumn);
     EXPECT_EQ(s.CursorRow, c.endRow);
     EXPECT_EQ(RowText(s, c.row, 1, 6), c.row1);
@@ -46,14 +46,14 @@ TEST(Screen, WriteRules) {
 
 TEST(Screen, BellIsCounted) {
   Screen s;
-  WriteText(s, "\a\a");
+  s.WriteText("\a\a");
   EXPECT_EQ(s.Bells, 2u);
 }
 
 TEST(Screen, WritingPastColumn80WrapsToTheNextRow) {
   Screen s;
-  MoveCursor(s, 79, 3);
-  WriteText(s, "abc");
+  s.MoveCursor(79, 3);
+  s.WriteText("abc");
   EXPECT_EQ(RowText(s, 3, 79, 80), "ab");
   EXPECT_EQ(RowText(s, 4, 1, 1), "c");
   EXPECT_EQ(s.CursorColumn, 2);
@@ -64,13 +64,13 @@ TEST(Screen, MovingBelowRow25ScrollsAndBlanksTheNewRowInTheAttribute) {
   for (std::string way : {"\n", "x"}) {
     SCOPED_TRACE(way == "\n" ? "line feed" : "wrap from column 80");
     Screen s;
-    MoveCursor(s, 1, 1);
-    WriteText(s, "top");
-    MoveCursor(s, 1, 2);
-    WriteText(s, "second");
-    MoveCursor(s, way == "\n" ? 5 : 80, 25);
-    SetBackground(s, 1);
-    WriteText(s, way);
+    s.MoveCursor(1, 1);
+    s.WriteText("top");
+    s.MoveCursor(1, 2);
+    s.WriteText("second");
+    s.MoveCursor(way == "\n" ? 5 : 80, 25);
+    s.SetBackground(1);
+    s.WriteText(way);
     EXPECT_EQ(RowText(s, 1, 1, 6), "second");
     EXPECT_EQ(s.CursorRow, 25);
     EXPECT_EQ(s.CursorColumn, way == "\n" ? 5 : 1);
@@ -87,13 +87,13 @@ TEST(Screen, MovingBelowRow25ScrollsAndBlanksTheNewRowInTheAttribute) {
 TEST(Screen, MoveCursorOffTheScreenIsIgnored) {
   for (auto [column, row] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-3, 30}}) {
     Screen s;
-    MoveCursor(s, 10, 10);
-    MoveCursor(s, column, row);
+    s.MoveCursor(10, 10);
+    s.MoveCursor(column, row);
     EXPECT_EQ(s.CursorColumn, 10);
     EXPECT_EQ(s.CursorRow, 10);
   }
   Screen s;
-  MoveCursor(s, 80, 25);
+  s.MoveCursor(80, 25);
   EXPECT_EQ(s.CursorColumn, 80);
   EXPECT_EQ(s.CursorRow, 25);
 }
@@ -114,9 +114,9 @@ TEST(Screen, ColourByte) {
     Screen s;
     s.TextAttribute = c.before;
     if (c.foreground) {
-      SetForeground(s, c.colour);
+      s.SetForeground(c.colour);
     } else {
-      SetBackground(s, c.colour);
+      s.SetBackground(c.colour);
     }
     EXPECT_EQ(s.TextAttribute, c.after)
         << int(c.before) << (c.foreground ? " fg " : " bg ") << c.colour;
@@ -125,10 +125,10 @@ TEST(Screen, ColourByte) {
 
 TEST(Screen, ClearBlanksInTheAttributeAndHomesTheCursor) {
   Screen s;
-  WriteText(s, "junk");
-  SetForeground(s, 14);
-  SetBackground(s, 1);
-  ClearScreen(s);
+  s.WriteText("junk");
+  s.SetForeground(14);
+  s.SetBackground(1);
+  s.Clear();
   EXPECT_EQ(s.CursorColumn, 1);
   EXPECT_EQ(s.CursorRow, 1);
   for (const auto& row : s.Rows)

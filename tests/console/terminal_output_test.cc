@@ -123,14 +123,14 @@ struct Writer {
 Screen Blank() {
   Screen s;
   s.TextAttribute = 0x07;
-  ClearScreen(s);
+  s.Clear();
   return s;
 }
 
 void Put(Screen& s, int column, int row, std::string_view text, int attribute = 0x0F) {
   s.TextAttribute = static_cast<uint8_t>(attribute);
-  MoveCursor(s, column, row);
-  WriteText(s, text);
+  s.MoveCursor(column, row);
+  s.WriteText(text);
 }
 
 TEST(TerminalOutput, FirstUpdateClearsAndSendsOnlyWhatIsNotBlank) {
@@ -152,7 +152,7 @@ TEST(TerminalOutput, FirstUpdateClearsAndSendsOnlyWhatIsNotBlank) {
     Writer w(c.caps);
     Screen model = Blank();
     Put(model, 3, 2, "A", 12);  // light red
-    MoveCursor(model, 1, 1);
+    model.MoveCursor(1, 1);
     EXPECT_EQ(Readable(w.Update(model)), c.bytes);
     EXPECT_EQ(w.Update(model), "") << "nothing changed";
   }
@@ -211,7 +211,7 @@ TEST(TerminalOutput, ChangesTakeTheCheapestMotion) {
          Put(s, 10, 5, "ab");
          Put(s, 10, 6, "c");
          Put(s, 79, 6, "d");
-         MoveCursor(s, 78, 5);
+         s.MoveCursor(78, 5);
        },
        "\\E[5;10H\\E[97mab^J^H^Hc\\E[79Gd\\E[A^H^H"},
       {"cells written over must look alike under the pen",
@@ -221,7 +221,7 @@ TEST(TerminalOutput, ChangesTakeTheCheapestMotion) {
          Put(s, 12, 5, "b", 0x0F);
        },
        "\\E[5;10H\\E[97ma\\E[Cb\\E[H"},
-      {"the cursor where the model has it", none, [](Screen& s) { MoveCursor(s, 16, 4); },
+      {"the cursor where the model has it", none, [](Screen& s) { s.MoveCursor(16, 4); },
        "\\E[4;16H"},
   };
   for (const auto& c : cases) {
@@ -229,13 +229,13 @@ TEST(TerminalOutput, ChangesTakeTheCheapestMotion) {
     Writer w(Xterm256());
     Screen model = Blank();
     c.before(model);
-    MoveCursor(model, 1, 1);
+    model.MoveCursor(1, 1);
     w.Update(model);
-    MoveCursor(model, 1, 1);
+    model.MoveCursor(1, 1);
     c.change(model);
     if (std::string(c.what).find("cursor") == std::string::npos &&
         std::string(c.what) != "back and up")
-      MoveCursor(model, 1, 1);
+      model.MoveCursor(1, 1);
     EXPECT_EQ(Readable(w.Update(model)), c.bytes);
   }
 }
@@ -322,7 +322,7 @@ TEST(TerminalOutput, TerminalsOfOtherSizes) {
     Screen model = Blank();
     Put(model, 1, 22, "a");
     Put(model, 1, 23, "b");
-    MoveCursor(model, 5, 24);
+    model.MoveCursor(5, 24);
     EXPECT_EQ(Readable(w.Update(model)), "\\E(B\\E[m\\E[40m\\E[H\\E[2J\\E[22d\\E[97ma");
   }
   {
@@ -336,7 +336,7 @@ TEST(TerminalOutput, TerminalsOfOtherSizes) {
     w.Update(model);
     Put(model, 80, 3, "a");
     Put(model, 1, 4, "b");
-    MoveCursor(model, 1, 1);
+    model.MoveCursor(1, 1);
     EXPECT_EQ(Readable(w.Update(model)), "\\E[3;80Ha^J^Mb\\E[1;1H");
   }
 }
@@ -359,7 +359,7 @@ TEST(TerminalOutput, TheBellRingsOncePerRing) {
   Writer w(Xterm256());
   Screen model = Blank();
   w.Update(model);
-  WriteText(model, "\a");
+  model.WriteText("\a");
   EXPECT_EQ(Readable(w.Update(model)), "^G");
   EXPECT_EQ(Readable(w.Update(model)), "");
 }
@@ -395,7 +395,7 @@ TEST(TerminalOutput, AFullBufferIsFlushedAndNothingIsLost) {
   };
   Screen model = Blank();
   Put(model, 3, 2, "A", 12);
-  MoveCursor(model, 1, 1);
+  model.MoveCursor(1, 1);
   AppendUpdate(w.out, model);
   flushed.append(w.buffer.Data, w.buffer.Length);
   EXPECT_EQ(Readable(flushed), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[91mA\\E[H");

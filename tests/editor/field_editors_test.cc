@@ -1,5 +1,6 @@
 // The six field editors on F1 to F6, on scripted keys.
 #include "console/console.h"
+#include "console/console_internal.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
 #include "userfile/user_table.h"

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "console/console_internal.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
 #include "userfile/user_table.h"

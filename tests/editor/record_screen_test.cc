@@ -2,6 +2,7 @@
 #include "editor/record_screen.h"
 
 #include "console/console.h"
+#include "console/console_internal.h"
 #include "editor/center.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "console/console.h"
+#include "console/console_internal.h"
 #include "console/terminal.h"
 
 namespace {
