@@ -438,6 +438,11 @@ bool DecodePending() {
   bool any = false;
   DecodeAgainAt = KeyTime{-1};
   while (PendingCount > 0 && KeyRoom() >= 2 && !BreakRequested) {
+    // What the kernel already holds belongs to the bytes pending here: an
+    // Esc at the end of one read must not time out alone while the rest of
+    // its sequence waits unread, as it would when the program was slow to
+    // get back to its input.
+    ReadAvailable();
     KeyTime now = Now();
     DecodedKey d =
         DecodeKey(KeyState, std::span<const uint8_t>(PendingBytes, PendingCount),
