@@ -89,7 +89,7 @@ TEST(Import, TheImportFilesOrderIsTheRecordsOrder) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "usredit: wrote 2 records to QUIZMAR.USR.\n");
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")),
-            (std::vector<std::string>{"ZED||3|1|4|2", "AL|1/1/91|7|5|8|6"}));
+            (std::vector<std::string>{"ZED|3|1|4||2", "AL|7|5|8|1/1/91|6"}));
 }
 
 TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
@@ -236,7 +236,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   EXPECT_EQ(fs::status("games/players.BAK").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(DescribeRecords(ReadBytes("games/players.usr")),
-            std::vector<std::string>{"NEW||3|1|4|2"});
+            std::vector<std::string>{"NEW|3|1|4||2"});
 
   // A link put where the backup goes is replaced, not written through.
   WriteText("precious", "not to be touched");
@@ -245,7 +245,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   ASSERT_EQ(Usredit({"-b", "--import=new.json", "games/players.usr"}).status, 0);
   EXPECT_FALSE(fs::is_symlink("games/players.BAK"));
   EXPECT_EQ(DescribeRecords(ReadBytes("games/players.BAK")),
-            std::vector<std::string>{"NEW||3|1|4|2"});
+            std::vector<std::string>{"NEW|3|1|4||2"});
   EXPECT_EQ(ReadBytes("precious"),
             std::vector<unsigned char>({'n', 'o', 't', ' ', 't', 'o', ' ', 'b', 'e', ' ', 't', 'o',
                                         'u', 'c', 'h', 'e', 'd'}));

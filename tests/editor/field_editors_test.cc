@@ -20,14 +20,6 @@ const FieldCase Fields[] = {
     {"last played", scan::F5, 5, 8},    {"cumulative", scan::F6, 7, 12},
 };
 
-// The six fields of slot 1 as text, to compare before and after.
-std::string Slot1() {
-  const UserSlot& s = UserTable[1];
-  return std::string(s.Name.View()) + "|" + std::string(s.LastPlayed.View()) + "|" +
-         std::to_string(s.HighScore) + "|" + std::to_string(s.Cumulative) + "|" +
-         std::to_string(s.TimesPlayed) + "|" + std::to_string(s.NextQuestion);
-}
-
 TEST_F(EditorTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
   for (const FieldCase& f : Fields) {
     SCOPED_TRACE(f.what);
@@ -52,22 +44,22 @@ TEST_F(EditorTest, ConfirmedEntriesAreStored) {
   const struct {
     uint8_t key;
     std::string line;
-    std::string slot;  // name|date|high|cumulative|times|next afterwards
+    std::string slot;  // DescribeSlot(1) afterwards
   } cases[] = {
-      {scan::F1, "smith", "SMITH" + std::string(20, ' ') + "|1/1/91|40|120|3|12"},
-      {scan::F1, "   ", std::string(25, ' ') + "|1/1/91|40|120|3|12"},
+      {scan::F1, "smith", "SMITH" + std::string(20, ' ') + "|3|40|12|1/1/91|120"},
+      {scan::F1, "   ", std::string(25, ' ') + "|3|40|12|1/1/91|120"},
       {scan::F1, "M\x81ller-O'Brien and a very long tail",
-       "M\x81LLER-O'BRIEN AND A VERY|1/1/91|40|120|3|12"},
-      {scan::F5, "1/2/93", "ANN|1/2/93  |40|120|3|12"},
-      {scan::F5, "dec 31st 1999", "ANN|DEC 31ST|40|120|3|12"},
-      {scan::F2, "  42", "ANN|1/1/91|42|120|3|12"},
-      {scan::F2, "$7fff", "ANN|1/1/91|32767|120|3|12"},
-      {scan::F2, std::string(12, '0') + "5", "ANN|1/1/91|0|120|3|12"},
-      {scan::F2, std::string(10, ' ') + "123", "ANN|1/1/91|12|120|3|12"},
-      {scan::F3, "+7", "ANN|1/1/91|40|120|3|7"},
-      {scan::F4, "-0", "ANN|1/1/91|40|120|0|12"},
-      {scan::F6, "2147483647", "ANN|1/1/91|40|2147483647|3|12"},
-      {scan::F6, "$ff", "ANN|1/1/91|40|255|3|12"},
+       "M\x81LLER-O'BRIEN AND A VERY|3|40|12|1/1/91|120"},
+      {scan::F5, "1/2/93", "ANN|3|40|12|1/2/93  |120"},
+      {scan::F5, "dec 31st 1999", "ANN|3|40|12|DEC 31ST|120"},
+      {scan::F2, "  42", "ANN|3|42|12|1/1/91|120"},
+      {scan::F2, "$7fff", "ANN|3|32767|12|1/1/91|120"},
+      {scan::F2, std::string(12, '0') + "5", "ANN|3|0|12|1/1/91|120"},
+      {scan::F2, std::string(10, ' ') + "123", "ANN|3|12|12|1/1/91|120"},
+      {scan::F3, "+7", "ANN|3|40|7|1/1/91|120"},
+      {scan::F4, "-0", "ANN|0|40|12|1/1/91|120"},
+      {scan::F6, "2147483647", "ANN|3|40|12|1/1/91|2147483647"},
+      {scan::F6, "$ff", "ANN|3|40|12|1/1/91|255"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -81,7 +73,7 @@ TEST_F(EditorTest, ConfirmedEntriesAreStored) {
     });
     ScriptKeys("y\r");
     ScriptCheck([&] {
-      EXPECT_EQ(Slot1(), c.slot);
+      EXPECT_EQ(DescribeSlot(1), c.slot);
       EXPECT_TRUE(Modified);
     });
     RunEditorOnScript();
@@ -105,7 +97,7 @@ TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
       {scan::F6, "-1"},      {scan::F6, "$FFFFFFFF"},
       {scan::F6, "-5"},      {scan::F2, "1234567890123"},
   };
-  const std::string before = "ANN|1/1/91|40|120|3|12";
+  const std::string before = "ANN|3|40|12|1/1/91|120";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     GivenPlayers({Ann});
@@ -114,7 +106,7 @@ TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
     ScriptKeys(c.line + "\r");
     ScriptCheck([&] {
       ExpectRow(22, std::string(80, ' '));
-      EXPECT_EQ(Slot1(), before);
+      EXPECT_EQ(DescribeSlot(1), before);
       EXPECT_FALSE(Modified);
     });
     RunEditorOnScript();
@@ -131,7 +123,7 @@ TEST_F(EditorTest, AnswersOtherThanYesKeepTheValue) {
     ScriptKeys("77\r");
     ScriptKeys("n\r");
     ScriptCheck([&] {
-      EXPECT_EQ(Slot1(), "ANN|1/1/91|40|120|3|12");
+      EXPECT_EQ(DescribeSlot(1), "ANN|3|40|12|1/1/91|120");
       EXPECT_FALSE(Modified);
     });
     RunEditorOnScript();

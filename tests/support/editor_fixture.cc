@@ -2,6 +2,7 @@
 
 #include "editor/main_loop.h"
 #include "userfile/user_file.h"
+#include "userfile/user_table.h"
 
 void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
   WriteBytes(UserFileName, FileBytes(players));
@@ -14,6 +15,12 @@ bool EditorTest::RunEditorOnScript() {
   } catch (const ScriptEnded&) {
     return false;
   }
+}
+
+std::string EditorTest::DescribeSlot(int slot) {
+  const UserSlot& s = UserTable[slot];
+  return DescribeFields(s.Name.View(), s.TimesPlayed, s.HighScore, s.NextQuestion,
+                        s.LastPlayed.View(), s.Cumulative);
 }
 
 void EditorTest::ExpectRow(int row, const std::string& expected) {

@@ -26,6 +26,9 @@ class EditorTest : public ::testing::Test {
   // as in "|text   |"; a shorter expectation checks only that many columns.
   void ExpectRow(int row, const std::string& expected);
 
+  // The fields of a slot of the user table, as DescribeFields writes them.
+  static std::string DescribeSlot(int slot);
+
   // Attribute byte expected over columns from to to of a row.
   void ExpectColours(int row, int from, int to, uint8_t attribute);
 
