@@ -196,7 +196,14 @@ TEST_F(CommandLine, ListShowsNoControlCodeWhateverTheNamesHold) {
   std::string nasty =
       "\x1b]0;owned\x07\x1b[2J\r\n\t\x08\x7f\x9b"
       "31m";
-  WriteBytes("QUIZMAR.USR", FileBytes({{nasty, 1, 2, 3, "\x1b[5m\x00\x0c", 4, -1, 8}, Ann}));
+  WriteBytes("QUIZMAR.USR", FileBytes({{.name = nasty,
+                                        .timesPlayed = 1,
+                                        .highScore = 2,
+                                        .nextQuestion = 3,
+                                        .date = "\x1b[5m\x00\x0c",
+                                        .cumulative = 4,
+                                        .dateLength = 8},
+                                       Ann}));
   for (const char* locale : {"C.UTF-8", "C"}) {
     ProgramRun run = Run({"--list"}, {{"LC_ALL", locale}});
     ASSERT_EQ(run.status, 0) << locale << run.err;

@@ -118,7 +118,13 @@ TEST_F(UserFileTest, TrailingBytesAreDroppedByAWriteBack) {
 TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
   // Record 1 has short texts over '.' cells; record 2 fills every cell with
   // 'Z'. Nothing of record 2 may reach record 1, in either order of writing.
-  TestRecord shortOne{"AL", 1, 2, 3, "1/1", 4, -1, -1, '.'};
+  TestRecord shortOne{.name = "AL",
+                      .timesPlayed = 1,
+                      .highScore = 2,
+                      .nextQuestion = 3,
+                      .date = "1/1",
+                      .cumulative = 4,
+                      .filler = '.'};
   TestRecord full{std::string(25, 'Z'), 5, 6, 7, "ZZZZZZZZ", 8};
   WriteBytes(UserFileName, FileBytes({full, shortOne, full}));
   Load();
@@ -130,7 +136,7 @@ TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
 }
 
 TEST_F(UserFileTest, OverlongNameLengthIsWrittenBackAs25) {
-  WriteBytes(UserFileName, FileBytes({{std::string(25, 'N'), 0, 0, 0, "", 0, 200}}));
+  WriteBytes(UserFileName, FileBytes({{.name = std::string(25, 'N'), .nameLength = 200}}));
   Load();
   EXPECT_EQ(UserTable[1].Name.Length(), 25);
   Write();

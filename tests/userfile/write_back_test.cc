@@ -28,8 +28,13 @@ namespace {
 std::vector<TestRecord> Players(int count) {
   std::vector<TestRecord> out;
   for (int i = 1; i <= count; ++i)
-    out.push_back({"PLAYER " + std::to_string(i), static_cast<int16_t>(i), 7, 8, "1/2/3", i, -1, -1,
-                   static_cast<unsigned char>('a' + i % 26)});
+    out.push_back({.name = "PLAYER " + std::to_string(i),
+                   .timesPlayed = static_cast<int16_t>(i),
+                   .highScore = 7,
+                   .nextQuestion = 8,
+                   .date = "1/2/3",
+                   .cumulative = i,
+                   .filler = static_cast<unsigned char>('a' + i % 26)});
   return out;
 }
 
