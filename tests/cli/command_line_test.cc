@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -16,8 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int UsageError = 200;
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
 
 class CommandLine : public ::testing::Test {
  protected:

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int ImportRefused = 202;
 
+// What the user file holds before an import.
+const TestRecord Old{"OLD", 1, 2, 3, "X", 4};
+const TestRecord Keep{"KEEP", 1, 2, 3, "X", 4};
+const TestRecord Me{"ME", 5, 6, 7, "Y", 8};
+
 ProgramRun Usredit(std::vector<std::string> args) {
   args.insert(args.begin(), USREDIT_BINARY);
   return RunProgram(args, fs::current_path());
@@ -81,7 +86,7 @@ TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
 
 TEST(Import, TheImportFilesOrderIsTheRecordsOrder) {
   TempFolder folder;
-  WriteBytes("QUIZMAR.USR", FileBytes({{"OLD", 1, 1, 1, "", 1}}));
+  WriteBytes("QUIZMAR.USR", FileBytes({Old}));
   WriteText("new.data",
             "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
             "\"ZED\",\"\",1,2,3,4\r\n\"AL\",\"1/1/91\",5,6,7,8\r\n");
@@ -133,7 +138,7 @@ TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    auto before = FileBytes({{"KEEP", 1, 2, 3, "X", 4}, {"ME", 5, 6, 7, "Y", 8}});
+    auto before = FileBytes({Keep, Me});
     WriteBytes("QUIZMAR.USR", before);
     WriteText(c.file, c.text);
     ProgramRun run = Usredit({"-b", "--import=" + c.file});
@@ -149,7 +154,7 @@ TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
 
 TEST(Import, AnImportFileThatCannotBeReadChangesNothing) {
   TempFolder folder;
-  auto before = FileBytes({{"KEEP", 1, 2, 3, "X", 4}});
+  auto before = FileBytes({Keep});
   WriteBytes("QUIZMAR.USR", before);
   fs::create_directory("folder.csv");
   for (const char* path : {"missing.csv", "folder.csv"}) {
@@ -165,9 +170,7 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
   const char* strace = "/usr/bin/strace";
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   TempFolder folder;
-  TestRecord oldPlayer;
-  oldPlayer.name = "OLD";
-  const std::vector<TestRecord> old(50, oldPlayer);
+  const std::vector<TestRecord> old(50, Old);
   WriteBytes("QUIZMAR.USR", FileBytes(old));
   const auto before = ReadBytes("QUIZMAR.USR");
   ASSERT_EQ(Usredit({"--export=csv"}).status, 0);
@@ -217,7 +220,7 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
 TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   TempFolder folder;
   fs::create_directory("games");
-  auto old = FileBytes({{"OLD", 1, 2, 3, "X", 4}});
+  auto old = FileBytes({Old});
   old.push_back(9);  // the backup keeps even the bytes after the last record
   WriteBytes("games/players.usr", old);
   WriteText("games/players.BAK", "an older backup");

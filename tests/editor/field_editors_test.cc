@@ -2,11 +2,10 @@
 #include "console/console.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
+#include "support/players.h"
 #include "userfile/user_table.h"
 
 namespace {
-
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
 
 struct FieldCase {
   const char* what;

@@ -4,13 +4,10 @@
 #include "console/console.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
+#include "support/players.h"
 #include "userfile/user_table.h"
 
 namespace {
-
-const TestRecord Ann{"ANN", 1, 2, 3, "1/1/91", 4};
-const TestRecord Ben{"BEN", 5, 6, 7, "2/2/92", 8};
-const TestRecord Cy{"CY", 9, 10, 11, "3/3/93", 12};
 
 struct PromptCase {
   const char* what;

@@ -5,13 +5,12 @@
 #include "editor/center.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
+#include "support/players.h"
 #include "userfile/user_table.h"
 
 namespace {
 
-const TestRecord Smith{"SMITH", 7, 250, 17, "1/2/93", 1000};
 const TestRecord LongName{"CHARLOTTE DE LA FONTAINE!", 120, 2500, 1201, "03/15/94", 210000};
-const TestRecord Bob{"BOB", 1, 5, 2, "1/1/99", 5};
 
 TEST(Center, PadsHalfTheRestButAtLeastOneSpace) {
   const struct {
@@ -181,7 +180,7 @@ TEST_F(EditorTest, ExtremeValuesAreDrawnInFull) {
 TEST_F(EditorTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
   // A bell, a backspace, a line feed and a carriage return: drawn as
   // characters, none moves the cursor or rings.
-  GivenPlayers({{"AB\a\b\n\rCD", 1, 2, 3, "\r\n1/1", 4}});
+  GivenPlayers({ControlBytes});
   RunEditorOnScript();
   ExpectRow(4, "|Players Name : AB\a\b\n\rCD |");
   ExpectRow(5, "|Last Played  : \r\n1/1 |");

@@ -11,15 +11,13 @@
 #include <thread>
 
 #include "pty/pty_terminal.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
 
 constexpr int EndingSignals[] = {
     SIGINT,  SIGQUIT,   SIGHUP, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/players.h"
 #include "support/record_bytes.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct DecodeCase {
 TEST(UserRecord, DecodesEachFieldFromItsOffset) {
   const std::string allCells(25, 'Q');
   const DecodeCase cases[] = {
-      {"plain record", {"SMITH", 3, 250, 17, "1/2/93", 600}, {"SMITH", 3, 250, 17, "1/2/93", 600}},
+      {"plain record", Smith, Smith},
       {"name length above 25 takes all 25 cells",
        {.name = allCells, .nameLength = 200},
        {.name = allCells}},

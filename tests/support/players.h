@@ -1,0 +1,16 @@
+// The players the tests share. A name stands for the same values in every
+// test, so that what one test shows of ANN holds in the next.
+#pragma once
+
+#include "support/record_bytes.h"
+
+// Name, times played, high score, next question, last played, cumulative.
+inline const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+inline const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
+inline const TestRecord Cy{"CY", 0, 0, 1, "", 0};  // has not finished a game yet
+inline const TestRecord Dee{"DEE", 9, 99, 14, "4/4/94", 891};
+inline const TestRecord Bob{"BOB", 1, 5, 2, "1/1/99", 5};
+inline const TestRecord Smith{"SMITH", 7, 250, 17, "1/2/93", 1000};
+// A bell, a backspace, a line feed and a carriage return in the name, and a
+// carriage return and a line feed in the date.
+inline const TestRecord ControlBytes{"AB\a\b\n\rCD", 1, 2, 3, "\r\n1/1", 4};
