@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -32,32 +33,10 @@ ProgramRun Usredit(std::vector<std::string> args) {
   return RunProgram(args, fs::current_path());
 }
 
-// 500 records that hold every byte in their names, the extreme numbers,
-// and length bytes above the capacity, with odd bytes behind short texts.
-std::vector<TestRecord> Extremes() {
-  std::vector<TestRecord> out;
-  const int16_t small[] = {-32768, 32767, -1, 0};
-  const int32_t large[] = {-2147483647 - 1, 2147483647, -1, 0};
-  for (int i = 0; i < 500; ++i) {
-    TestRecord r;
-    for (int k = 0; k < 25; ++k) r.name += static_cast<char>((i * 25 + k) % 256);
-    r.nameLength = i % 5 == 0 ? 255 : i % 5 == 1 ? 26 : i % 26;
-    for (int k = 0; k < 8; ++k) r.date += static_cast<char>((i * 8 + k + 128) % 256);
-    r.dateLength = i % 3 == 0 ? 9 + i % 200 : i % 9;
-    r.highScore = small[i % 4];
-    r.timesPlayed = small[(i + 1) % 4];
-    r.nextQuestion = small[(i + 2) % 4];
-    r.cumulative = large[(i + 3) % 4];
-    r.filler = static_cast<unsigned char>(i);
-    out.push_back(r);
-  }
-  return out;
-}
-
 TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
   for (const char* format : {"csv", "json"}) {
     TempFolder folder;
-    auto original = FileBytes(Extremes());
+    auto original = FileBytes(ExtremePlayers());
     original.insert(original.end(), {1, 2, 3, 4, 5, 6, 7});  // bytes after the last record
     WriteBytes("QUIZMAR.USR", original);
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
@@ -14,14 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A full file of full-length records.
 std::vector<TestRecord> Players() {
-  std::vector<TestRecord> out;
-  for (int i = 1; i <= 500; ++i) {
-    std::string name = "PLAYER " + std::to_string(i);
-    name.resize(25, '.');
-    out.push_back({name, static_cast<int16_t>(i), 7, 8, "01/02/03", i});
-  }
-  return out;
+  return NumberedPlayers(500, PlayerTexts::Full);
 }
 
 // Runs the write-back, under strace when a fault is given. Returns the wait

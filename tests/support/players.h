@@ -2,6 +2,8 @@
 // test, so that what one test shows of ANN holds in the next.
 #pragma once
 
+#include <vector>
+
 #include "support/record_bytes.h"
 
 // Name, times played, high score, next question, last played, cumulative.
@@ -14,3 +16,16 @@ inline const TestRecord Smith{"SMITH", 7, 250, 17, "1/2/93", 1000};
 // A bell, a backspace, a line feed and a carriage return in the name, and a
 // carriage return and a line feed in the date.
 inline const TestRecord ControlBytes{"AB\a\b\n\rCD", 1, 2, 3, "\r\n1/1", 4};
+
+// How generated players fill the cells of their texts.
+enum class PlayerTexts {
+  Full,   // names and dates fill their cells: every byte of a record counts
+  Short,  // short texts over cells whose bytes differ from record to record
+};
+
+// "PLAYER 1" to "PLAYER count", each with values of its own.
+std::vector<TestRecord> NumberedPlayers(int count, PlayerTexts texts);
+
+// 500 records that hold every byte in their names, the extreme numbers,
+// and length bytes above the capacity, with odd bytes behind short texts.
+std::vector<TestRecord> ExtremePlayers();

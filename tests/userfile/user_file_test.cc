@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 #include "userfile/error_numbers.h"
@@ -19,16 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Full-length texts, so that the bytes written back are all significant.
 std::vector<TestRecord> Players(int count) {
-  std::vector<TestRecord> out;
-  for (int i = 1; i <= count; ++i) {
-    // Full-length texts, so that the bytes written back are all significant.
-    std::string name = "PLAYER " + std::to_string(i);
-    name.resize(25, ' ');
-    out.push_back({name, static_cast<int16_t>(i), static_cast<int16_t>(10 * i),
-                   static_cast<int16_t>(i + 100), "01/01/9" + std::to_string(i % 10), 1000 * i});
-  }
-  return out;
+  return NumberedPlayers(count, PlayerTexts::Full);
 }
 
 class UserFileTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 #include "userfile/user_file.h"
@@ -25,17 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Short texts over varied cells, so that a write-back must keep each
+// record's own bytes behind them.
 std::vector<TestRecord> Players(int count) {
-  std::vector<TestRecord> out;
-  for (int i = 1; i <= count; ++i)
-    out.push_back({.name = "PLAYER " + std::to_string(i),
-                   .timesPlayed = static_cast<int16_t>(i),
-                   .highScore = 7,
-                   .nextQuestion = 8,
-                   .date = "1/2/3",
-                   .cumulative = i,
-                   .filler = static_cast<unsigned char>('a' + i % 26)});
-  return out;
+  return NumberedPlayers(count, PlayerTexts::Short);
 }
 
 struct Identity {
