@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -170,13 +169,7 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
           "inject=fsync:delay_enter=1000000", USREDIT_BINARY, "--import=new.csv", nullptr);
     _exit(127);
   }
-  auto others = [&] {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != "QUIZMAR.USR" && e.path().filename() != "new.csv")
-        out.push_back(e.path().filename());
-    return out;
-  };
+  auto others = [&] { return StrayFiles(folder.Path(), {"QUIZMAR.USR", "new.csv"}); };
   for (int i = 0; i < 500 && others().empty(); ++i) usleep(10000);
   ASSERT_FALSE(others().empty()) << "the write-back never began";
   pid_t editor = -1;
@@ -232,10 +225,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
             std::vector<unsigned char>({'n', 'o', 't', ' ', 't', 'o', ' ', 'b', 'e', ' ', 't', 'o',
                                         'u', 'c', 'h', 'e', 'd'}));
   // No hidden file is left behind.
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator("games")) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"players.BAK", "players.usr"}));
+  EXPECT_TRUE(StrayFiles("games", {"players.BAK", "players.usr"}).empty());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(CommandLinePty, FindWithoutAMatchSaysSoAndWritesNothing) {
         << terminal->Output();
   }
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, BenOHara}));
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
 TEST_F(CommandLinePty, AFileElsewhereIsEditedWhereItIs) {
@@ -114,7 +114,7 @@ TEST_F(CommandLinePty, AFileElsewhereIsEditedWhereItIs) {
   EXPECT_EQ(DescribeRecords(ReadBytes("league/week 2/players.usr")), DescribeRecords({Ann}));
   // Nothing in the current folder, and no stray file beside the user file.
   EXPECT_FALSE(fs::exists("QUIZMAR.USR"));
-  EXPECT_EQ(std::distance(fs::directory_iterator("league/week 2"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(StrayFiles("league/week 2", {"players.usr"}).empty());
 }
 
 TEST_F(CommandLinePty, AMissingFileElsewhereIsNamedAsGiven) {

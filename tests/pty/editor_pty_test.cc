@@ -55,13 +55,6 @@ class EditorPty : public ::testing::Test {
     })) << terminal->ScreenDump();
   }
 
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != "QUIZMAR.USR") out.push_back(e.path().filename());
-    return out;
-  }
-
   TempFolder folder;
   std::unique_ptr<PtyTerminal> terminal;
 };

@@ -40,13 +40,6 @@ class UserFileTest : public ::testing::Test {
     ASSERT_EQ(r.Outcome, WriteBackOutcome::Written)
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
   }
-  // Names of files in the folder other than QUIZMAR.USR.
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != UserFileName) out.push_back(e.path().filename());
-    return out;
-  }
   TempFolder folder;
 };
 

@@ -63,12 +63,9 @@ class WriteBackTest : public ::testing::Test {
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
     return r.Outcome;
   }
+  // "other" is the file some cases link or swap to.
   std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != UserFileName && e.path().filename() != "other")
-        out.push_back(e.path().filename());
-    return out;
+    return ::StrayFiles(folder.Path(), {UserFileName, "other"});
   }
   TempFolder folder;
 };
@@ -413,7 +410,7 @@ TEST_F(WriteBackTest, OwnerGroupModeAndAttributesAreKept) {
     if (c.asNobody) {
       EXPECT_EQ(after.st_ino, before.st_ino);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(::StrayFiles("shared").empty());
   }
 }
 
