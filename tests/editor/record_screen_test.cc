@@ -72,7 +72,7 @@ TEST_F(EditorTest, TheWholeRecordScreen) {
             "|      F1-Name     F2-High Score     F3-Question     F4-Plays     F5-Date        |");
   ExpectRow(15,
             "|      F6-Cume     F7-Forward        F8-Backward     F9-Delete    F10-File       |");
-  for (int row = 16; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+  for (int row = 16; row <= 25; ++row) ExpectRow(row, BlankRow);
 
   ExpectColours(1, 1, 58, Colours(12, 0));
   ExpectColours(2, 1, 43, Colours(14, 0));
@@ -118,10 +118,10 @@ TEST_F(EditorTest, CounterAndDeletedMarkerFollowTheSteps) {
     ScriptCheck([this, step, n = ++number] {
       SCOPED_TRACE("step " + std::to_string(n));
       EXPECT_EQ(CurrentRecord, step.record);
-      ExpectRow(12, "|                                 Record #" + std::to_string(step.record) +
-                        " of 3     |");
-      ExpectRow(2, step.marked ? "|                                    DELETED|"
-                               : "|                                           |");
+      ExpectRowStartsWith(12, "                                 Record #" +
+                                  std::to_string(step.record) + " of 3     ");
+      ExpectRowStartsWith(2, step.marked ? "                                    DELETED"
+                                         : "                                           ");
       if (step.marked) ExpectColours(2, 37, 43, Colours(14, 0));
     });
   }
@@ -136,7 +136,7 @@ TEST_F(EditorTest, OneRecordFileStaysOnRecord1) {
   ScriptExtended(scan::F8);
   RunEditorOnScript();
   EXPECT_EQ(CurrentRecord, 1);
-  ExpectRow(12, "|                                 Record #1 of 1     |");
+  ExpectRowStartsWith(12, "                                 Record #1 of 1     ");
 }
 
 TEST_F(EditorTest, CounterCoversTheLongerOneItReplaces) {
@@ -170,10 +170,10 @@ TEST_F(EditorTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
 TEST_F(EditorTest, ExtremeValuesAreDrawnInFull) {
   GivenPlayers({{"", -1, -32768, 32767, "", INT32_MIN}});
   RunEditorOnScript();
-  ExpectRow(6, "|Highest Score: -32768       |");
-  ExpectRow(7, "|Cumulative   : -2147483648     |");
-  ExpectRow(8, "|Times Played : -1     |");
-  ExpectRow(10, "|Average Score: 0     |");  // -2147483648 / -1 does not fit: low 16 bits
+  ExpectRowStartsWith(6, "Highest Score: -32768       ");
+  ExpectRowStartsWith(7, "Cumulative   : -2147483648     ");
+  ExpectRowStartsWith(8, "Times Played : -1     ");
+  ExpectRowStartsWith(10, "Average Score: 0     ");  // -2147483648 / -1 does not fit: low 16 bits
   ExpectColours(7, 16, 31, Colours(15, 0));
 }
 
@@ -182,10 +182,10 @@ TEST_F(EditorTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
   // characters, none moves the cursor or rings.
   GivenPlayers({ControlBytes});
   RunEditorOnScript();
-  ExpectRow(4, "|Players Name : AB\a\b\n\rCD |");
-  ExpectRow(5, "|Last Played  : \r\n1/1 |");
-  ExpectRow(6, "|Highest Score: 2 |");
-  ExpectRow(12, "|                                 Record #1 of 1      |");
+  ExpectRowStartsWith(4, "Players Name : AB\a\b\n\rCD ");
+  ExpectRowStartsWith(5, "Last Played  : \r\n1/1 ");
+  ExpectRowStartsWith(6, "Highest Score: 2 ");
+  ExpectRowStartsWith(12, "                                 Record #1 of 1      ");
   EXPECT_EQ(console::CurrentScreen().Bells, 0u);
   ExpectColours(4, 16, 23, Colours(15, 0));
 }
@@ -198,8 +198,8 @@ TEST_F(EditorTest, KeysWithoutAnActionChangeNothing) {
   RunEditorOnScript();
   EXPECT_EQ(CurrentRecord, 1);
   EXPECT_FALSE(Modified);
-  ExpectRow(4, "|Players Name : SMITH |");
-  for (int row = 16; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+  ExpectRowStartsWith(4, "Players Name : SMITH ");
+  for (int row = 16; row <= 25; ++row) ExpectRow(row, BlankRow);
 }
 
 TEST_F(EditorTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
@@ -207,7 +207,7 @@ TEST_F(EditorTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
   auto before = ReadBytes("QUIZMAR.USR");
   ScriptKeys("\x1b");
   EXPECT_TRUE(RunEditorOnScript());
-  for (int row = 1; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+  for (int row = 1; row <= 25; ++row) ExpectRow(row, BlankRow);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 }
 

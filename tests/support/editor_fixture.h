@@ -22,9 +22,11 @@ class EditorTest : public ::testing::Test {
   // ends by itself (true).
   bool RunEditorOnScript();
 
-  // Asserts rows of the screen, "|" marking the row's first and last column
-  // as in "|text   |"; a shorter expectation checks only that many columns.
+  // Asserts a whole row of the screen, written as the screen dump shows it:
+  // the 80 columns between "|" marks.
   void ExpectRow(int row, const std::string& expected);
+  // Asserts the first columns of a row, from column 1 on.
+  void ExpectRowStartsWith(int row, const std::string& prefix);
 
   // The fields of a slot of the user table, as DescribeFields writes them.
   static std::string DescribeSlot(int slot);
@@ -34,6 +36,9 @@ class EditorTest : public ::testing::Test {
 
   TempFolder folder;
 };
+
+// An empty row in ExpectRow's notation.
+inline const std::string BlankRow = "|" + std::string(80, ' ') + "|";
 
 // Attribute byte of a foreground on a background.
 constexpr uint8_t Colours(int fg, int bg) {
