@@ -7,6 +7,8 @@
 
 namespace {
 
+class FieldEditorsTest : public EditorTest {};
+
 struct FieldCase {
   const char* what;
   uint8_t key;
@@ -19,7 +21,7 @@ const FieldCase Fields[] = {
     {"last played", scan::F5, 5, 8},    {"cumulative", scan::F6, 7, 12},
 };
 
-TEST_F(EditorTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
+TEST_F(FieldEditorsTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
   for (const FieldCase& f : Fields) {
     SCOPED_TRACE(f.what);
     GivenPlayers({Ann});
@@ -39,7 +41,7 @@ TEST_F(EditorTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
   }
 }
 
-TEST_F(EditorTest, ConfirmedEntriesAreStored) {
+TEST_F(FieldEditorsTest, ConfirmedEntriesAreStored) {
   const struct {
     uint8_t key;
     std::string line;
@@ -80,7 +82,7 @@ TEST_F(EditorTest, ConfirmedEntriesAreStored) {
   }
 }
 
-TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
+TEST_F(FieldEditorsTest, RejectedEntriesChangeNothingAndAskNothing) {
   const struct {
     uint8_t key;
     std::string line;
@@ -113,7 +115,7 @@ TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
   }
 }
 
-TEST_F(EditorTest, AnswersOtherThanYesKeepTheValue) {
+TEST_F(FieldEditorsTest, AnswersOtherThanYesKeepTheValue) {
   for (const FieldCase& f : Fields) {
     SCOPED_TRACE(f.what);
     GivenPlayers({Ann});
@@ -130,7 +132,7 @@ TEST_F(EditorTest, AnswersOtherThanYesKeepTheValue) {
   }
 }
 
-TEST_F(EditorTest, TheFinalBlankCoversOnlyTheNumberFieldsOwnWidth) {
+TEST_F(FieldEditorsTest, TheFinalBlankCoversOnlyTheNumberFieldsOwnWidth) {
   // F3's field is 10 cells; the 11th and 12th characters of the echo stay,
   // and so does anything past the 12th in every number editor.
   GivenPlayers({Ann});
@@ -146,7 +148,7 @@ TEST_F(EditorTest, TheFinalBlankCoversOnlyTheNumberFieldsOwnWidth) {
   EXPECT_TRUE(ScriptDone());
 }
 
-TEST_F(EditorTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
+TEST_F(FieldEditorsTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F1);
   ScriptKeys("\r");
@@ -160,7 +162,7 @@ TEST_F(EditorTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
   EXPECT_TRUE(ScriptDone());
 }
 
-TEST_F(EditorTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
+TEST_F(FieldEditorsTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F2);
   ScriptKeys("5\ryes\r");
@@ -170,7 +172,7 @@ TEST_F(EditorTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
   EXPECT_EQ(UserTable[1].HighScore, 5);
 }
 
-TEST_F(EditorTest, ConfirmingTheSameValueStillCountsAsAChange) {
+TEST_F(FieldEditorsTest, ConfirmingTheSameValueStillCountsAsAChange) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F2);
   ScriptKeys("40\ry\r");
@@ -178,7 +180,7 @@ TEST_F(EditorTest, ConfirmingTheSameValueStillCountsAsAChange) {
   EXPECT_TRUE(Modified);
 }
 
-TEST_F(EditorTest, EditingADeletedRecordKeepsItsMark) {
+TEST_F(FieldEditorsTest, EditingADeletedRecordKeepsItsMark) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F9);
   ScriptKeys("y\r");
@@ -190,7 +192,7 @@ TEST_F(EditorTest, EditingADeletedRecordKeepsItsMark) {
   ExpectRowStartsWith(2, "                                    DELETED");
 }
 
-TEST_F(EditorTest, EditsReachTheFileOnlyThroughAWriteBack) {
+TEST_F(FieldEditorsTest, EditsReachTheFileOnlyThroughAWriteBack) {
   GivenPlayers({Ann});
   auto before = ReadBytes("QUIZMAR.USR");
   ScriptExtended(scan::F6);

@@ -10,6 +10,8 @@
 
 namespace {
 
+class RecordScreenTest : public EditorTest {};
+
 const TestRecord LongName{"CHARLOTTE DE LA FONTAINE!", 120, 2500, 1201, "03/15/94", 210000};
 
 TEST(Center, PadsHalfTheRestButAtLeastOneSpace) {
@@ -38,7 +40,7 @@ TEST(AverageScore, IsTheTruncatedQuotientAsASigned16BitNumber) {
         << c.cumulative << " / " << c.timesPlayed;
 }
 
-TEST_F(EditorTest, TheWholeRecordScreen) {
+TEST_F(RecordScreenTest, TheWholeRecordScreen) {
   GivenPlayers({Smith, Bob, Bob});
   EXPECT_FALSE(RunEditorOnScript());
 
@@ -97,7 +99,7 @@ TEST_F(EditorTest, TheWholeRecordScreen) {
   EXPECT_FALSE(Confirmed);
 }
 
-TEST_F(EditorTest, CounterAndDeletedMarkerFollowTheSteps) {
+TEST_F(RecordScreenTest, CounterAndDeletedMarkerFollowTheSteps) {
   GivenPlayers({Smith, Bob, Smith});
   // Mark record 2, then walk back to record 1.
   ScriptExtended(scan::F7);
@@ -129,7 +131,7 @@ TEST_F(EditorTest, CounterAndDeletedMarkerFollowTheSteps) {
   EXPECT_TRUE(ScriptDone());
 }
 
-TEST_F(EditorTest, OneRecordFileStaysOnRecord1) {
+TEST_F(RecordScreenTest, OneRecordFileStaysOnRecord1) {
   GivenPlayers({Smith});
   ScriptExtended(scan::F7);
   ScriptExtended(scan::F8);
@@ -139,7 +141,7 @@ TEST_F(EditorTest, OneRecordFileStaysOnRecord1) {
   ExpectRowStartsWith(12, "                                 Record #1 of 1     ");
 }
 
-TEST_F(EditorTest, CounterCoversTheLongerOneItReplaces) {
+TEST_F(RecordScreenTest, CounterCoversTheLongerOneItReplaces) {
   std::vector<TestRecord> players(10, Bob);
   GivenPlayers(players);
   for (int i = 0; i < 9; ++i) ScriptExtended(scan::F7);
@@ -149,7 +151,7 @@ TEST_F(EditorTest, CounterCoversTheLongerOneItReplaces) {
             "|                                Record #9 of 10                                 |");
 }
 
-TEST_F(EditorTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
+TEST_F(RecordScreenTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
   GivenPlayers({LongName, Bob});
   ScriptExtended(scan::F7);
   RunEditorOnScript();
@@ -167,7 +169,7 @@ TEST_F(EditorTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
   ExpectColours(4, 19, 40, Colours(15, 0));
 }
 
-TEST_F(EditorTest, ExtremeValuesAreDrawnInFull) {
+TEST_F(RecordScreenTest, ExtremeValuesAreDrawnInFull) {
   GivenPlayers({{"", -1, -32768, 32767, "", INT32_MIN}});
   RunEditorOnScript();
   ExpectRowStartsWith(6, "Highest Score: -32768       ");
@@ -177,7 +179,7 @@ TEST_F(EditorTest, ExtremeValuesAreDrawnInFull) {
   ExpectColours(7, 16, 31, Colours(15, 0));
 }
 
-TEST_F(EditorTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
+TEST_F(RecordScreenTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
   // A bell, a backspace, a line feed and a carriage return: drawn as
   // characters, none moves the cursor or rings.
   GivenPlayers({ControlBytes});
@@ -190,7 +192,7 @@ TEST_F(EditorTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
   ExpectColours(4, 16, 23, Colours(15, 0));
 }
 
-TEST_F(EditorTest, KeysWithoutAnActionChangeNothing) {
+TEST_F(RecordScreenTest, KeysWithoutAnActionChangeNothing) {
   GivenPlayers({Smith, Bob});
   ScriptKeys("a5\r\t ");
   for (uint8_t scanCode : {72, 80, 75, 77, 71, 79, 73, 81, 82, 83, 84, 94, 104, 133, 134})
@@ -202,7 +204,7 @@ TEST_F(EditorTest, KeysWithoutAnActionChangeNothing) {
   for (int row = 16; row <= 25; ++row) ExpectRow(row, BlankRow);
 }
 
-TEST_F(EditorTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
+TEST_F(RecordScreenTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
   GivenPlayers({Smith});
   auto before = ReadBytes("QUIZMAR.USR");
   ScriptKeys("\x1b");
@@ -211,7 +213,7 @@ TEST_F(EditorTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 }
 
-TEST_F(EditorTest, AnExtendedKeyWhoseScanCodeIs27EndsTheLoop) {
+TEST_F(RecordScreenTest, AnExtendedKeyWhoseScanCodeIs27EndsTheLoop) {
   GivenPlayers({Smith});
   ScriptExtended(27);
   EXPECT_TRUE(RunEditorOnScript());
