@@ -32,6 +32,12 @@ ProgramRun Usredit(std::vector<std::string> args) {
   return RunProgram(args, fs::current_path());
 }
 
+// A run that ended with status 0; if not, its status and what it said.
+::testing::AssertionResult Succeeded(const ProgramRun& run) {
+  if (run.status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
+}
+
 TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
   for (const char* format : {"csv", "json"}) {
     TempFolder folder;
@@ -40,11 +46,11 @@ TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
     WriteBytes("QUIZMAR.USR", original);
 
     ProgramRun exported = Usredit({std::string("--export=") + format});
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_TRUE(Succeeded(exported));
     std::string file = std::string("players.") + format;
     WriteText(file, exported.out);
     ProgramRun imported = Usredit({"--import=" + file});
-    ASSERT_EQ(imported.status, 0) << imported.err;
+    ASSERT_TRUE(Succeeded(imported));
     EXPECT_EQ(imported.err,
               "usredit: dropped the 7 bytes after the last whole record of QUIZMAR.USR.\n"
               "usredit: wrote 500 records to QUIZMAR.USR.\n")
@@ -69,7 +75,7 @@ TEST(Import, TheImportFilesOrderIsTheRecordsOrder) {
             "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
             "\"ZED\",\"\",1,2,3,4\r\n\"AL\",\"1/1/91\",5,6,7,8\r\n");
   ProgramRun run = Usredit({"--import=new.data", "--format=csv"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(Succeeded(run));
   EXPECT_EQ(run.err, "usredit: wrote 2 records to QUIZMAR.USR.\n");
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")),
             (std::vector<std::string>{"ZED|3|1|4||2", "AL|7|5|8|1/1/91|6"}));
@@ -151,7 +157,7 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
   const std::vector<TestRecord> old(50, Old);
   WriteBytes("QUIZMAR.USR", FileBytes(old));
   const auto before = ReadBytes("QUIZMAR.USR");
-  ASSERT_EQ(Usredit({"--export=csv"}).status, 0);
+  ASSERT_TRUE(Succeeded(Usredit({"--export=csv"})));
   ProgramRun exported = Usredit({"--export=csv"});
   std::string csv = exported.out;
   for (size_t at = 0; (at = csv.find("OLD", at)) != std::string::npos;) csv.replace(at, 3, "NEW");
@@ -202,7 +208,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
       R"([{"Name":"NEW","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])");
 
   ProgramRun run = Usredit({"--backup", "--import=new.json", "games/players.usr"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(Succeeded(run));
   EXPECT_EQ(run.err,
             "usredit: kept the old file as games/players.BAK.\n"
             "usredit: dropped the 1 bytes after the last whole record of games/players.usr.\n"
@@ -217,7 +223,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   WriteText("precious", "not to be touched");
   fs::remove("games/players.BAK");
   fs::create_symlink("../precious", "games/players.BAK");
-  ASSERT_EQ(Usredit({"-b", "--import=new.json", "games/players.usr"}).status, 0);
+  ASSERT_TRUE(Succeeded(Usredit({"-b", "--import=new.json", "games/players.usr"})));
   EXPECT_FALSE(fs::is_symlink("games/players.BAK"));
   EXPECT_EQ(DescribeRecords(ReadBytes("games/players.BAK")),
             std::vector<std::string>{"NEW|3|1|4||2"});

@@ -36,8 +36,7 @@ TEST_F(FieldEditorsTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
       EXPECT_EQ(console::CurrentScreen().CursorColumn, 18);
       EXPECT_EQ(console::CurrentScreen().CursorRow, f.row);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -77,8 +76,7 @@ TEST_F(FieldEditorsTest, ConfirmedEntriesAreStored) {
       EXPECT_EQ(DescribeSlot(1), c.slot);
       EXPECT_TRUE(Modified);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -110,8 +108,7 @@ TEST_F(FieldEditorsTest, RejectedEntriesChangeNothingAndAskNothing) {
       EXPECT_EQ(DescribeSlot(1), before);
       EXPECT_FALSE(Modified);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -127,8 +124,7 @@ TEST_F(FieldEditorsTest, AnswersOtherThanYesKeepTheValue) {
       EXPECT_EQ(DescribeSlot(1), "ANN|3|40|12|1/1/91|120");
       EXPECT_FALSE(Modified);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -144,8 +140,7 @@ TEST_F(FieldEditorsTest, TheFinalBlankCoversOnlyTheNumberFieldsOwnWidth) {
     ExpectColours(9, 23, 25, Colours(15, 0));  // blanked on black
     ExpectColours(9, 26, 30, Colours(15, 1));  // echo left on blue
   });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
 TEST_F(FieldEditorsTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
@@ -158,8 +153,7 @@ TEST_F(FieldEditorsTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
     ExpectColours(4, 16, 18, Colours(15, 0));
     ExpectColours(4, 19, 40, Colours(15, 1));
   });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
 TEST_F(FieldEditorsTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
@@ -167,8 +161,7 @@ TEST_F(FieldEditorsTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
   ScriptExtended(scan::F2);
   ScriptKeys("5\ryes\r");
   ScriptCheck([&] { ExpectRowStartsWith(22, std::string(52, ' ') + "es "); });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
   EXPECT_EQ(UserTable[1].HighScore, 5);
 }
 

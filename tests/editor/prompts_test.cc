@@ -66,8 +66,7 @@ TEST_F(PromptTest, QuestionEchoAndBlanking) {
       ExpectColours(22, 1, c.blankTo, c.colour);
       EXPECT_EQ(Modified, modifiedBefore);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -87,8 +86,7 @@ TEST_F(PromptTest, OnlyALineStartingWithYIsYes) {
       EXPECT_EQ(UserTable[1].Deleted, a.yes ? 1 : 0);
       EXPECT_EQ(Modified, a.yes);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -109,8 +107,7 @@ TEST_F(PromptTest, AnEmptyAnswerIsNoAndWaitsForASecondLine) {
     EXPECT_EQ(UserTable[1].Deleted, 0);
     EXPECT_FALSE(Modified);
   });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
 TEST_F(PromptTest, DeleteTwiceUnmarksAndStaysModified) {

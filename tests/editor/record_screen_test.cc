@@ -127,8 +127,7 @@ TEST_F(RecordScreenTest, CounterAndDeletedMarkerFollowTheSteps) {
       if (step.marked) ExpectColours(2, 37, 43, Colours(14, 0));
     });
   }
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
 TEST_F(RecordScreenTest, OneRecordFileStaysOnRecord1) {

@@ -23,6 +23,11 @@ std::string EditorTest::DescribeSlot(int slot) {
                         s.LastPlayed.View(), s.Cumulative);
 }
 
+void EditorTest::RunWholeScript() {
+  RunEditorOnScript();
+  EXPECT_TRUE(ScriptDone()) << "the editor ended before its script did\n" << ScreenDump();
+}
+
 void EditorTest::ExpectRow(int row, const std::string& expected) {
   if (expected.size() != 82 || expected.front() != '|' || expected.back() != '|') {
     ADD_FAILURE() << "ExpectRow takes the 80 columns of a row between \"|\" marks; "

@@ -21,6 +21,9 @@ class EditorTest : public ::testing::Test {
   // Runs the editor until the script is used up (false) or the editor
   // ends by itself (true).
   bool RunEditorOnScript();
+  // Runs the editor and expects it to take every key and run every check of
+  // the script.
+  void RunWholeScript();
 
   // Asserts a whole row of the screen, written as the screen dump shows it:
   // the 80 columns between "|" marks.
