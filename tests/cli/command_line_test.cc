@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -16,8 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int UsageError = 200;
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -196,7 +195,14 @@ TEST_F(CommandLine, ListShowsNoControlCodeWhateverTheNamesHold) {
   std::string nasty =
       "\x1b]0;owned\x07\x1b[2J\r\n\t\x08\x7f\x9b"
       "31m";
-  WriteBytes("QUIZMAR.USR", FileBytes({{nasty, 1, 2, 3, "\x1b[5m\x00\x0c", 4, -1, 8}, Ann}));
+  WriteBytes("QUIZMAR.USR", FileBytes({{.name = nasty,
+                                        .timesPlayed = 1,
+                                        .highScore = 2,
+                                        .nextQuestion = 3,
+                                        .date = "\x1b[5m\x00\x0c",
+                                        .cumulative = 4,
+                                        .dateLength = 8},
+                                       Ann}));
   for (const char* locale : {"C.UTF-8", "C"}) {
     ProgramRun run = Run({"--list"}, {{"LC_ALL", locale}});
     ASSERT_EQ(run.status, 0) << locale << run.err;

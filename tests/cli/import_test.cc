@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -22,46 +22,35 @@ namespace {
 
 constexpr int ImportRefused = 202;
 
+// What the user file holds before an import.
+const TestRecord Old{"OLD", 1, 2, 3, "X", 4};
+const TestRecord Keep{"KEEP", 1, 2, 3, "X", 4};
+const TestRecord Me{"ME", 5, 6, 7, "Y", 8};
+
 ProgramRun Usredit(std::vector<std::string> args) {
   args.insert(args.begin(), USREDIT_BINARY);
   return RunProgram(args, fs::current_path());
 }
 
-// 500 records that hold every byte in their names, the extreme numbers,
-// and length bytes above the capacity, with odd bytes behind short texts.
-std::vector<TestRecord> Extremes() {
-  std::vector<TestRecord> out;
-  const int16_t small[] = {-32768, 32767, -1, 0};
-  const int32_t large[] = {-2147483647 - 1, 2147483647, -1, 0};
-  for (int i = 0; i < 500; ++i) {
-    TestRecord r;
-    for (int k = 0; k < 25; ++k) r.name += static_cast<char>((i * 25 + k) % 256);
-    r.nameLength = i % 5 == 0 ? 255 : i % 5 == 1 ? 26 : i % 26;
-    for (int k = 0; k < 8; ++k) r.date += static_cast<char>((i * 8 + k + 128) % 256);
-    r.dateLength = i % 3 == 0 ? 9 + i % 200 : i % 9;
-    r.highScore = small[i % 4];
-    r.timesPlayed = small[(i + 1) % 4];
-    r.nextQuestion = small[(i + 2) % 4];
-    r.cumulative = large[(i + 3) % 4];
-    r.filler = static_cast<unsigned char>(i);
-    out.push_back(r);
-  }
-  return out;
+// A run that ended with status 0; if not, its status and what it said.
+::testing::AssertionResult Succeeded(const ProgramRun& run) {
+  if (run.status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
 }
 
 TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
   for (const char* format : {"csv", "json"}) {
     TempFolder folder;
-    auto original = FileBytes(Extremes());
+    auto original = FileBytes(ExtremePlayers());
     original.insert(original.end(), {1, 2, 3, 4, 5, 6, 7});  // bytes after the last record
     WriteBytes("QUIZMAR.USR", original);
 
     ProgramRun exported = Usredit({std::string("--export=") + format});
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_TRUE(Succeeded(exported));
     std::string file = std::string("players.") + format;
     WriteText(file, exported.out);
     ProgramRun imported = Usredit({"--import=" + file});
-    ASSERT_EQ(imported.status, 0) << imported.err;
+    ASSERT_TRUE(Succeeded(imported));
     EXPECT_EQ(imported.err,
               "usredit: dropped the 7 bytes after the last whole record of QUIZMAR.USR.\n"
               "usredit: wrote 500 records to QUIZMAR.USR.\n")
@@ -81,15 +70,15 @@ TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
 
 TEST(Import, TheImportFilesOrderIsTheRecordsOrder) {
   TempFolder folder;
-  WriteBytes("QUIZMAR.USR", FileBytes({{"OLD", 1, 1, 1, "", 1}}));
+  WriteBytes("QUIZMAR.USR", FileBytes({Old}));
   WriteText("new.data",
             "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
             "\"ZED\",\"\",1,2,3,4\r\n\"AL\",\"1/1/91\",5,6,7,8\r\n");
   ProgramRun run = Usredit({"--import=new.data", "--format=csv"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(Succeeded(run));
   EXPECT_EQ(run.err, "usredit: wrote 2 records to QUIZMAR.USR.\n");
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")),
-            (std::vector<std::string>{"ZED||3|1|4|2", "AL|1/1/91|7|5|8|6"}));
+            (std::vector<std::string>{"ZED|3|1|4||2", "AL|7|5|8|1/1/91|6"}));
 }
 
 TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
@@ -133,7 +122,7 @@ TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    auto before = FileBytes({{"KEEP", 1, 2, 3, "X", 4}, {"ME", 5, 6, 7, "Y", 8}});
+    auto before = FileBytes({Keep, Me});
     WriteBytes("QUIZMAR.USR", before);
     WriteText(c.file, c.text);
     ProgramRun run = Usredit({"-b", "--import=" + c.file});
@@ -149,7 +138,7 @@ TEST(Import, ABadImportChangesNothingAndNamesEachBadRecord) {
 
 TEST(Import, AnImportFileThatCannotBeReadChangesNothing) {
   TempFolder folder;
-  auto before = FileBytes({{"KEEP", 1, 2, 3, "X", 4}});
+  auto before = FileBytes({Keep});
   WriteBytes("QUIZMAR.USR", before);
   fs::create_directory("folder.csv");
   for (const char* path : {"missing.csv", "folder.csv"}) {
@@ -165,12 +154,10 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
   const char* strace = "/usr/bin/strace";
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   TempFolder folder;
-  TestRecord oldPlayer;
-  oldPlayer.name = "OLD";
-  const std::vector<TestRecord> old(50, oldPlayer);
+  const std::vector<TestRecord> old(50, Old);
   WriteBytes("QUIZMAR.USR", FileBytes(old));
   const auto before = ReadBytes("QUIZMAR.USR");
-  ASSERT_EQ(Usredit({"--export=csv"}).status, 0);
+  ASSERT_TRUE(Succeeded(Usredit({"--export=csv"})));
   ProgramRun exported = Usredit({"--export=csv"});
   std::string csv = exported.out;
   for (size_t at = 0; (at = csv.find("OLD", at)) != std::string::npos;) csv.replace(at, 3, "NEW");
@@ -188,13 +175,7 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
           "inject=fsync:delay_enter=1000000", USREDIT_BINARY, "--import=new.csv", nullptr);
     _exit(127);
   }
-  auto others = [&] {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != "QUIZMAR.USR" && e.path().filename() != "new.csv")
-        out.push_back(e.path().filename());
-    return out;
-  };
+  auto others = [&] { return StrayFiles(folder.Path(), {"QUIZMAR.USR", "new.csv"}); };
   for (int i = 0; i < 500 && others().empty(); ++i) usleep(10000);
   ASSERT_FALSE(others().empty()) << "the write-back never began";
   pid_t editor = -1;
@@ -217,7 +198,7 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
 TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   TempFolder folder;
   fs::create_directory("games");
-  auto old = FileBytes({{"OLD", 1, 2, 3, "X", 4}});
+  auto old = FileBytes({Old});
   old.push_back(9);  // the backup keeps even the bytes after the last record
   WriteBytes("games/players.usr", old);
   WriteText("games/players.BAK", "an older backup");
@@ -227,7 +208,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
       R"([{"Name":"NEW","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])");
 
   ProgramRun run = Usredit({"--backup", "--import=new.json", "games/players.usr"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(Succeeded(run));
   EXPECT_EQ(run.err,
             "usredit: kept the old file as games/players.BAK.\n"
             "usredit: dropped the 1 bytes after the last whole record of games/players.usr.\n"
@@ -236,24 +217,21 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   EXPECT_EQ(fs::status("games/players.BAK").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(DescribeRecords(ReadBytes("games/players.usr")),
-            std::vector<std::string>{"NEW||3|1|4|2"});
+            std::vector<std::string>{"NEW|3|1|4||2"});
 
   // A link put where the backup goes is replaced, not written through.
   WriteText("precious", "not to be touched");
   fs::remove("games/players.BAK");
   fs::create_symlink("../precious", "games/players.BAK");
-  ASSERT_EQ(Usredit({"-b", "--import=new.json", "games/players.usr"}).status, 0);
+  ASSERT_TRUE(Succeeded(Usredit({"-b", "--import=new.json", "games/players.usr"})));
   EXPECT_FALSE(fs::is_symlink("games/players.BAK"));
   EXPECT_EQ(DescribeRecords(ReadBytes("games/players.BAK")),
-            std::vector<std::string>{"NEW||3|1|4|2"});
+            std::vector<std::string>{"NEW|3|1|4||2"});
   EXPECT_EQ(ReadBytes("precious"),
             std::vector<unsigned char>({'n', 'o', 't', ' ', 't', 'o', ' ', 'b', 'e', ' ', 't', 'o',
                                         'u', 'c', 'h', 'e', 'd'}));
   // No hidden file is left behind.
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator("games")) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"players.BAK", "players.usr"}));
+  EXPECT_TRUE(StrayFiles("games", {"players.BAK", "players.usr"}).empty());
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include "console/console_internal.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
+#include "support/players.h"
 #include "userfile/user_table.h"
 
 namespace {
 
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
+class FieldEditorsTest : public EditorTest {};
 
 struct FieldCase {
   const char* what;
@@ -21,15 +22,7 @@ const FieldCase Fields[] = {
     {"last played", scan::F5, 5, 8},    {"cumulative", scan::F6, 7, 12},
 };
 
-// The six fields of slot 1 as text, to compare before and after.
-std::string Slot1() {
-  const UserSlot& s = UserTable[1];
-  return std::string(s.Name.View()) + "|" + std::string(s.LastPlayed.View()) + "|" +
-         std::to_string(s.HighScore) + "|" + std::to_string(s.Cumulative) + "|" +
-         std::to_string(s.TimesPlayed) + "|" + std::to_string(s.NextQuestion);
-}
-
-TEST_F(EditorTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
+TEST_F(FieldEditorsTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
   for (const FieldCase& f : Fields) {
     SCOPED_TRACE(f.what);
     GivenPlayers({Ann});
@@ -37,38 +30,37 @@ TEST_F(EditorTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
     ScriptExtended(f.key);
     ScriptKeys("12");
     ScriptCheck([&] {
-      ExpectRow(f.row, "|" + ScreenRow(f.row).substr(0, 15) + "12" +
-                           std::string(f.fieldWidth - 2, ' ') + "|");
+      ExpectRowStartsWith(
+          f.row, ScreenRow(f.row).substr(0, 15) + "12" + std::string(f.fieldWidth - 2, ' '));
       ExpectColours(f.row, 16, 15 + f.fieldWidth, Colours(15, 1));
       EXPECT_NE(ScreenAttribute(16 + f.fieldWidth, f.row), Colours(15, 1));
       EXPECT_EQ(console::CurrentScreen().CursorColumn, 18);
       EXPECT_EQ(console::CurrentScreen().CursorRow, f.row);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
-TEST_F(EditorTest, ConfirmedEntriesAreStored) {
+TEST_F(FieldEditorsTest, ConfirmedEntriesAreStored) {
   const struct {
     uint8_t key;
     std::string line;
-    std::string slot;  // name|date|high|cumulative|times|next afterwards
+    std::string slot;  // DescribeSlot(1) afterwards
   } cases[] = {
-      {scan::F1, "smith", "SMITH" + std::string(20, ' ') + "|1/1/91|40|120|3|12"},
-      {scan::F1, "   ", std::string(25, ' ') + "|1/1/91|40|120|3|12"},
+      {scan::F1, "smith", "SMITH" + std::string(20, ' ') + "|3|40|12|1/1/91|120"},
+      {scan::F1, "   ", std::string(25, ' ') + "|3|40|12|1/1/91|120"},
       {scan::F1, "M\x81ller-O'Brien and a very long tail",
-       "M\x81LLER-O'BRIEN AND A VERY|1/1/91|40|120|3|12"},
-      {scan::F5, "1/2/93", "ANN|1/2/93  |40|120|3|12"},
-      {scan::F5, "dec 31st 1999", "ANN|DEC 31ST|40|120|3|12"},
-      {scan::F2, "  42", "ANN|1/1/91|42|120|3|12"},
-      {scan::F2, "$7fff", "ANN|1/1/91|32767|120|3|12"},
-      {scan::F2, std::string(12, '0') + "5", "ANN|1/1/91|0|120|3|12"},
-      {scan::F2, std::string(10, ' ') + "123", "ANN|1/1/91|12|120|3|12"},
-      {scan::F3, "+7", "ANN|1/1/91|40|120|3|7"},
-      {scan::F4, "-0", "ANN|1/1/91|40|120|0|12"},
-      {scan::F6, "2147483647", "ANN|1/1/91|40|2147483647|3|12"},
-      {scan::F6, "$ff", "ANN|1/1/91|40|255|3|12"},
+       "M\x81LLER-O'BRIEN AND A VERY|3|40|12|1/1/91|120"},
+      {scan::F5, "1/2/93", "ANN|3|40|12|1/2/93  |120"},
+      {scan::F5, "dec 31st 1999", "ANN|3|40|12|DEC 31ST|120"},
+      {scan::F2, "  42", "ANN|3|42|12|1/1/91|120"},
+      {scan::F2, "$7fff", "ANN|3|32767|12|1/1/91|120"},
+      {scan::F2, std::string(12, '0') + "5", "ANN|3|0|12|1/1/91|120"},
+      {scan::F2, std::string(10, ' ') + "123", "ANN|3|12|12|1/1/91|120"},
+      {scan::F3, "+7", "ANN|3|40|7|1/1/91|120"},
+      {scan::F4, "-0", "ANN|0|40|12|1/1/91|120"},
+      {scan::F6, "2147483647", "ANN|3|40|12|1/1/91|2147483647"},
+      {scan::F6, "$ff", "ANN|3|40|12|1/1/91|255"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -77,20 +69,19 @@ TEST_F(EditorTest, ConfirmedEntriesAreStored) {
     ScriptExtended(c.key);
     ScriptKeys(c.line + "\r");
     ScriptCheck([&] {
-      ExpectRow(22, "|" + std::string(29, ' ') + "Save this Change [y/N]|");
+      ExpectRowStartsWith(22, std::string(29, ' ') + "Save this Change [y/N]");
       ExpectColours(22, 30, 51, Colours(14, 0));
     });
     ScriptKeys("y\r");
     ScriptCheck([&] {
-      EXPECT_EQ(Slot1(), c.slot);
+      EXPECT_EQ(DescribeSlot(1), c.slot);
       EXPECT_TRUE(Modified);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
-TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
+TEST_F(FieldEditorsTest, RejectedEntriesChangeNothingAndAskNothing) {
   const struct {
     uint8_t key;
     std::string line;
@@ -106,7 +97,7 @@ TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
       {scan::F6, "-1"},      {scan::F6, "$FFFFFFFF"},
       {scan::F6, "-5"},      {scan::F2, "1234567890123"},
   };
-  const std::string before = "ANN|1/1/91|40|120|3|12";
+  const std::string before = "ANN|3|40|12|1/1/91|120";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     GivenPlayers({Ann});
@@ -114,16 +105,15 @@ TEST_F(EditorTest, RejectedEntriesChangeNothingAndAskNothing) {
     ScriptExtended(c.key);
     ScriptKeys(c.line + "\r");
     ScriptCheck([&] {
-      ExpectRow(22, std::string(80, ' '));
-      EXPECT_EQ(Slot1(), before);
+      ExpectRow(22, BlankRow);
+      EXPECT_EQ(DescribeSlot(1), before);
       EXPECT_FALSE(Modified);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
-TEST_F(EditorTest, AnswersOtherThanYesKeepTheValue) {
+TEST_F(FieldEditorsTest, AnswersOtherThanYesKeepTheValue) {
   for (const FieldCase& f : Fields) {
     SCOPED_TRACE(f.what);
     GivenPlayers({Ann});
@@ -132,55 +122,51 @@ TEST_F(EditorTest, AnswersOtherThanYesKeepTheValue) {
     ScriptKeys("77\r");
     ScriptKeys("n\r");
     ScriptCheck([&] {
-      EXPECT_EQ(Slot1(), "ANN|1/1/91|40|120|3|12");
+      EXPECT_EQ(DescribeSlot(1), "ANN|3|40|12|1/1/91|120");
       EXPECT_FALSE(Modified);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
-TEST_F(EditorTest, TheFinalBlankCoversOnlyTheNumberFieldsOwnWidth) {
+TEST_F(FieldEditorsTest, TheFinalBlankCoversOnlyTheNumberFieldsOwnWidth) {
   // F3's field is 10 cells; the 11th and 12th characters of the echo stay,
   // and so does anything past the 12th in every number editor.
   GivenPlayers({Ann});
   ScriptExtended(scan::F3);
   ScriptKeys("123456789012345\r");
   ScriptCheck([&] {
-    ExpectRow(9, "|Next Question: 12     " + std::string(3, ' ') + "12345|");
+    ExpectRowStartsWith(9, "Next Question: 12     " + std::string(3, ' ') + "12345");
     ExpectColours(9, 16, 22, Colours(15, 0));
     ExpectColours(9, 23, 25, Colours(15, 0));  // blanked on black
     ExpectColours(9, 26, 30, Colours(15, 1));  // echo left on blue
   });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
-TEST_F(EditorTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
+TEST_F(FieldEditorsTest, ATextEditorLeavesItsFieldForTheRecordScreenToRedraw) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F1);
   ScriptKeys("\r");
   ScriptCheck([&] {
     // The name is drawn again over the field; the rest of the field stays blue.
-    ExpectRow(4, "|Players Name : ANN" + std::string(22, ' ') + "|");
+    ExpectRowStartsWith(4, "Players Name : ANN" + std::string(22, ' '));
     ExpectColours(4, 16, 18, Colours(15, 0));
     ExpectColours(4, 19, 40, Colours(15, 1));
   });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
-TEST_F(EditorTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
+TEST_F(FieldEditorsTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F2);
   ScriptKeys("5\ryes\r");
-  ScriptCheck([&] { ExpectRow(22, "|" + std::string(52, ' ') + "es |"); });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  ScriptCheck([&] { ExpectRowStartsWith(22, std::string(52, ' ') + "es "); });
+  RunWholeScript();
   EXPECT_EQ(UserTable[1].HighScore, 5);
 }
 
-TEST_F(EditorTest, ConfirmingTheSameValueStillCountsAsAChange) {
+TEST_F(FieldEditorsTest, ConfirmingTheSameValueStillCountsAsAChange) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F2);
   ScriptKeys("40\ry\r");
@@ -188,7 +174,7 @@ TEST_F(EditorTest, ConfirmingTheSameValueStillCountsAsAChange) {
   EXPECT_TRUE(Modified);
 }
 
-TEST_F(EditorTest, EditingADeletedRecordKeepsItsMark) {
+TEST_F(FieldEditorsTest, EditingADeletedRecordKeepsItsMark) {
   GivenPlayers({Ann});
   ScriptExtended(scan::F9);
   ScriptKeys("y\r");
@@ -197,10 +183,10 @@ TEST_F(EditorTest, EditingADeletedRecordKeepsItsMark) {
   RunEditorOnScript();
   EXPECT_EQ(UserTable[1].Deleted, 1);
   EXPECT_EQ(UserTable[1].Name.View(), "ZED" + std::string(22, ' '));
-  ExpectRow(2, "|                                    DELETED|");
+  ExpectRowStartsWith(2, "                                    DELETED");
 }
 
-TEST_F(EditorTest, EditsReachTheFileOnlyThroughAWriteBack) {
+TEST_F(FieldEditorsTest, EditsReachTheFileOnlyThroughAWriteBack) {
   GivenPlayers({Ann});
   auto before = ReadBytes("QUIZMAR.USR");
   ScriptExtended(scan::F6);

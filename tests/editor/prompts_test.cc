@@ -5,13 +5,10 @@
 #include "console/console_internal.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
+#include "support/players.h"
 #include "userfile/user_table.h"
 
 namespace {
-
-const TestRecord Ann{"ANN", 1, 2, 3, "1/1/91", 4};
-const TestRecord Ben{"BEN", 5, 6, 7, "2/2/92", 8};
-const TestRecord Cy{"CY", 9, 10, 11, "3/3/93", 12};
 
 struct PromptCase {
   const char* what;
@@ -55,7 +52,7 @@ TEST_F(PromptTest, QuestionEchoAndBlanking) {
     const std::string answer = "nonsense";
     ScriptKeys(answer);
     ScriptCheck([&] {
-      ExpectRow(22, "|" + c.question + answer + "|");
+      ExpectRowStartsWith(22, c.question + answer);
       ExpectColours(22, 1, c.echoColumn + 7, c.colour);
       const auto& s = console::CurrentScreen();
       EXPECT_EQ(s.CursorColumn, c.echoColumn + 8);
@@ -66,12 +63,11 @@ TEST_F(PromptTest, QuestionEchoAndBlanking) {
       // The blanking run covers the question and the first echoed letters;
       // the rest of the echo stays.
       std::string rest = answer.substr(c.blankTo - c.echoColumn + 1);
-      ExpectRow(22, "|" + std::string(c.blankTo, ' ') + rest + "|");
+      ExpectRowStartsWith(22, std::string(c.blankTo, ' ') + rest);
       ExpectColours(22, 1, c.blankTo, c.colour);
       EXPECT_EQ(Modified, modifiedBefore);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -91,8 +87,7 @@ TEST_F(PromptTest, OnlyALineStartingWithYIsYes) {
       EXPECT_EQ(UserTable[1].Deleted, a.yes ? 1 : 0);
       EXPECT_EQ(Modified, a.yes);
     });
-    RunEditorOnScript();
-    EXPECT_TRUE(ScriptDone());
+    RunWholeScript();
   }
 }
 
@@ -102,19 +97,18 @@ TEST_F(PromptTest, AnEmptyAnswerIsNoAndWaitsForASecondLine) {
   ScriptKeys("\r");
   ScriptCheck([&] {
     // Still in the prompt: the question stands, the cursor is on row 23.
-    ExpectRow(22, "|                            Delete This Record [y/N]|");
+    ExpectRowStartsWith(22, "                            Delete This Record [y/N]");
     EXPECT_EQ(console::CurrentScreen().CursorRow, 23);
     EXPECT_EQ(console::CurrentScreen().CursorColumn, 1);
   });
   ScriptKeys("yes\r");
   ScriptCheck([&] {
-    ExpectRow(22, std::string(80, ' '));
-    ExpectRow(23, "|yes |");
+    ExpectRow(22, BlankRow);
+    ExpectRowStartsWith(23, "yes ");
     EXPECT_EQ(UserTable[1].Deleted, 0);
     EXPECT_FALSE(Modified);
   });
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
 TEST_F(PromptTest, DeleteTwiceUnmarksAndStaysModified) {
@@ -127,7 +121,7 @@ TEST_F(PromptTest, DeleteTwiceUnmarksAndStaysModified) {
   RunEditorOnScript();
   EXPECT_EQ(UserTable[1].Deleted, 0);
   EXPECT_TRUE(Modified);
-  ExpectRow(2, std::string(80, ' '));
+  ExpectRow(2, BlankRow);
 }
 
 TEST_F(PromptTest, RewriteWithNothingChangedStillWritesTheFile) {
@@ -162,7 +156,7 @@ TEST_F(PromptTest, RewriteLeavesMarkedRecordsInTheTableForALaterRewrite) {
   ScriptKeys("y\r");
   RunEditorOnScript();
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ann, Ben, Cy}));
-  ExpectRow(12, "|                                 Record #2 of 3 |");
+  ExpectRowStartsWith(12, "                                 Record #2 of 3 ");
 }
 
 TEST_F(PromptTest, TheExitOfferWritesOnlyOnYes) {
@@ -173,12 +167,13 @@ TEST_F(PromptTest, TheExitOfferWritesOnlyOnYes) {
     ScriptExtended(scan::F9);
     ScriptKeys("y\r");
     ScriptKeys("\x1b");
-    ScriptCheck([this] { ExpectRow(22, std::string(28, ' ') + "ReWrite .USR File  [y/N]"); });
+    ScriptCheck(
+        [this] { ExpectRowStartsWith(22, std::string(28, ' ') + "ReWrite .USR File  [y/N]"); });
     ScriptKeys(yes ? "y\r" : "n\r");
     EXPECT_TRUE(RunEditorOnScript());
     EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")),
               yes ? DescribeRecords({Ben}) : DescribeRecords({Ann, Ben}));
-    for (int row = 1; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+    for (int row = 1; row <= 25; ++row) ExpectRow(row, BlankRow);
   }
 }
 

@@ -6,13 +6,14 @@
 #include "editor/center.h"
 #include "editor/program_state.h"
 #include "support/editor_fixture.h"
+#include "support/players.h"
 #include "userfile/user_table.h"
 
 namespace {
 
-const TestRecord Smith{"SMITH", 7, 250, 17, "1/2/93", 1000};
+class RecordScreenTest : public EditorTest {};
+
 const TestRecord LongName{"CHARLOTTE DE LA FONTAINE!", 120, 2500, 1201, "03/15/94", 210000};
-const TestRecord Bob{"BOB", 1, 5, 2, "1/1/99", 5};
 
 TEST(Center, PadsHalfTheRestButAtLeastOneSpace) {
   const struct {
@@ -40,7 +41,7 @@ TEST(AverageScore, IsTheTruncatedQuotientAsASigned16BitNumber) {
         << c.cumulative << " / " << c.timesPlayed;
 }
 
-TEST_F(EditorTest, TheWholeRecordScreen) {
+TEST_F(RecordScreenTest, TheWholeRecordScreen) {
   GivenPlayers({Smith, Bob, Bob});
   EXPECT_FALSE(RunEditorOnScript());
 
@@ -74,7 +75,7 @@ TEST_F(EditorTest, TheWholeRecordScreen) {
             "|      F1-Name     F2-High Score     F3-Question     F4-Plays     F5-Date        |");
   ExpectRow(15,
             "|      F6-Cume     F7-Forward        F8-Backward     F9-Delete    F10-File       |");
-  for (int row = 16; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+  for (int row = 16; row <= 25; ++row) ExpectRow(row, BlankRow);
 
   ExpectColours(1, 1, 58, Colours(12, 0));
   ExpectColours(2, 1, 43, Colours(14, 0));
@@ -99,7 +100,7 @@ TEST_F(EditorTest, TheWholeRecordScreen) {
   EXPECT_FALSE(Confirmed);
 }
 
-TEST_F(EditorTest, CounterAndDeletedMarkerFollowTheSteps) {
+TEST_F(RecordScreenTest, CounterAndDeletedMarkerFollowTheSteps) {
   GivenPlayers({Smith, Bob, Smith});
   // Mark record 2, then walk back to record 1.
   ScriptExtended(scan::F7);
@@ -120,28 +121,27 @@ TEST_F(EditorTest, CounterAndDeletedMarkerFollowTheSteps) {
     ScriptCheck([this, step, n = ++number] {
       SCOPED_TRACE("step " + std::to_string(n));
       EXPECT_EQ(CurrentRecord, step.record);
-      ExpectRow(12, "|                                 Record #" + std::to_string(step.record) +
-                        " of 3     |");
-      ExpectRow(2, step.marked ? "|                                    DELETED|"
-                               : "|                                           |");
+      ExpectRowStartsWith(12, "                                 Record #" +
+                                  std::to_string(step.record) + " of 3     ");
+      ExpectRowStartsWith(2, step.marked ? "                                    DELETED"
+                                         : "                                           ");
       if (step.marked) ExpectColours(2, 37, 43, Colours(14, 0));
     });
   }
-  RunEditorOnScript();
-  EXPECT_TRUE(ScriptDone());
+  RunWholeScript();
 }
 
-TEST_F(EditorTest, OneRecordFileStaysOnRecord1) {
+TEST_F(RecordScreenTest, OneRecordFileStaysOnRecord1) {
   GivenPlayers({Smith});
   ScriptExtended(scan::F7);
   ScriptExtended(scan::F8);
   ScriptExtended(scan::F8);
   RunEditorOnScript();
   EXPECT_EQ(CurrentRecord, 1);
-  ExpectRow(12, "|                                 Record #1 of 1     |");
+  ExpectRowStartsWith(12, "                                 Record #1 of 1     ");
 }
 
-TEST_F(EditorTest, CounterCoversTheLongerOneItReplaces) {
+TEST_F(RecordScreenTest, CounterCoversTheLongerOneItReplaces) {
   std::vector<TestRecord> players(10, Bob);
   GivenPlayers(players);
   for (int i = 0; i < 9; ++i) ScriptExtended(scan::F7);
@@ -151,7 +151,7 @@ TEST_F(EditorTest, CounterCoversTheLongerOneItReplaces) {
             "|                                Record #9 of 10                                 |");
 }
 
-TEST_F(EditorTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
+TEST_F(RecordScreenTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
   GivenPlayers({LongName, Bob});
   ScriptExtended(scan::F7);
   RunEditorOnScript();
@@ -169,30 +169,30 @@ TEST_F(EditorTest, AShorterValueLeavesTheRestOfTheEarlierOneVisible) {
   ExpectColours(4, 19, 40, Colours(15, 0));
 }
 
-TEST_F(EditorTest, ExtremeValuesAreDrawnInFull) {
+TEST_F(RecordScreenTest, ExtremeValuesAreDrawnInFull) {
   GivenPlayers({{"", -1, -32768, 32767, "", INT32_MIN}});
   RunEditorOnScript();
-  ExpectRow(6, "|Highest Score: -32768       |");
-  ExpectRow(7, "|Cumulative   : -2147483648     |");
-  ExpectRow(8, "|Times Played : -1     |");
-  ExpectRow(10, "|Average Score: 0     |");  // -2147483648 / -1 does not fit: low 16 bits
+  ExpectRowStartsWith(6, "Highest Score: -32768       ");
+  ExpectRowStartsWith(7, "Cumulative   : -2147483648     ");
+  ExpectRowStartsWith(8, "Times Played : -1     ");
+  ExpectRowStartsWith(10, "Average Score: 0     ");  // -2147483648 / -1 does not fit: low 16 bits
   ExpectColours(7, 16, 31, Colours(15, 0));
 }
 
-TEST_F(EditorTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
+TEST_F(RecordScreenTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
   // A bell, a backspace, a line feed and a carriage return: drawn as
   // characters, none moves the cursor or rings.
-  GivenPlayers({{"AB\a\b\n\rCD", 1, 2, 3, "\r\n1/1", 4}});
+  GivenPlayers({ControlBytes});
   RunEditorOnScript();
-  ExpectRow(4, "|Players Name : AB\a\b\n\rCD |");
-  ExpectRow(5, "|Last Played  : \r\n1/1 |");
-  ExpectRow(6, "|Highest Score: 2 |");
-  ExpectRow(12, "|                                 Record #1 of 1      |");
+  ExpectRowStartsWith(4, "Players Name : AB\a\b\n\rCD ");
+  ExpectRowStartsWith(5, "Last Played  : \r\n1/1 ");
+  ExpectRowStartsWith(6, "Highest Score: 2 ");
+  ExpectRowStartsWith(12, "                                 Record #1 of 1      ");
   EXPECT_EQ(console::CurrentScreen().Bells, 0u);
   ExpectColours(4, 16, 23, Colours(15, 0));
 }
 
-TEST_F(EditorTest, KeysWithoutAnActionChangeNothing) {
+TEST_F(RecordScreenTest, KeysWithoutAnActionChangeNothing) {
   GivenPlayers({Smith, Bob});
   ScriptKeys("a5\r\t ");
   for (uint8_t scanCode : {72, 80, 75, 77, 71, 79, 73, 81, 82, 83, 84, 94, 104, 133, 134})
@@ -200,20 +200,20 @@ TEST_F(EditorTest, KeysWithoutAnActionChangeNothing) {
   RunEditorOnScript();
   EXPECT_EQ(CurrentRecord, 1);
   EXPECT_FALSE(Modified);
-  ExpectRow(4, "|Players Name : SMITH |");
-  for (int row = 16; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+  ExpectRowStartsWith(4, "Players Name : SMITH ");
+  for (int row = 16; row <= 25; ++row) ExpectRow(row, BlankRow);
 }
 
-TEST_F(EditorTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
+TEST_F(RecordScreenTest, EscRightAfterStartEndsWithAClearedScreenAndNoPrompt) {
   GivenPlayers({Smith});
   auto before = ReadBytes("QUIZMAR.USR");
   ScriptKeys("\x1b");
   EXPECT_TRUE(RunEditorOnScript());
-  for (int row = 1; row <= 25; ++row) ExpectRow(row, std::string(80, ' '));
+  for (int row = 1; row <= 25; ++row) ExpectRow(row, BlankRow);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 }
 
-TEST_F(EditorTest, AnExtendedKeyWhoseScanCodeIs27EndsTheLoop) {
+TEST_F(RecordScreenTest, AnExtendedKeyWhoseScanCodeIs27EndsTheLoop) {
   GivenPlayers({Smith});
   ScriptExtended(27);
   EXPECT_TRUE(RunEditorOnScript());

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
@@ -14,14 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A full file of full-length records.
 std::vector<TestRecord> Players() {
-  std::vector<TestRecord> out;
-  for (int i = 1; i <= 500; ++i) {
-    std::string name = "PLAYER " + std::to_string(i);
-    name.resize(25, '.');
-    out.push_back({name, static_cast<int16_t>(i), 7, 8, "01/02/03", i});
-  }
-  return out;
+  return NumberedPlayers(500, PlayerTexts::Full);
 }
 
 // Runs the write-back, under strace when a fault is given. Returns the wait
@@ -84,10 +80,7 @@ TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
     auto after = ReadBytes("QUIZMAR.USR");
     EXPECT_TRUE(after == old || after == fresh) << "a mix of " << after.size() << " bytes";
     // At most the unfinished new file is left, under a name of its own.
-    int others = 0;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      others += e.path().filename() != "QUIZMAR.USR";
-    EXPECT_LE(others, 1);
+    EXPECT_LE(StrayFiles(folder.Path()).size(), 1u);
     // A later write-back does not trip on what the killed one left.
     WriteBytes("QUIZMAR.USR", old);
     EXPECT_EQ(RunWriteBack(""), 0);
@@ -192,10 +185,7 @@ TEST(WriteBackStop, AStopBeforeTheCommitLeavesTheOldFileAndNoOtherFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     EXPECT_EQ(ReadBytes("QUIZMAR.USR"), c.status == 0 ? fresh : old);
-    int others = 0;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      others += e.path().filename() != "QUIZMAR.USR" && e.path().filename() != "link";
-    EXPECT_EQ(others, 0);
+    EXPECT_TRUE(StrayFiles(folder.Path(), {"QUIZMAR.USR", "link"}).empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "pty/pty_terminal.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
@@ -12,10 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN O'HARA", 5, 60, 13, "2/2/92", 300};
+const TestRecord BenOHara{"BEN O'HARA", 5, 60, 13, "2/2/92", 300};
 const TestRecord Karl{"KARL M\x81LLER", 9, 99, 14, "4/4/94", 891};  // 0x81: ü
-const TestRecord Dee{"DEE", 9, 99, 14, "4/4/94", 891};
 
 class CommandLinePty : public ::testing::Test {
  protected:
@@ -48,7 +47,7 @@ class CommandLinePty : public ::testing::Test {
 };
 
 TEST_F(CommandLinePty, RecordStartsThereClampedAsF7AndF8Clamp) {
-  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Karl, Dee}));
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, BenOHara, Karl, Dee}));
   const struct {
     std::vector<std::string> args;
     std::string counter;
@@ -69,11 +68,11 @@ TEST_F(CommandLinePty, RecordStartsThereClampedAsF7AndF8Clamp) {
     terminal->SendFunctionKey(8);  // and browsing goes on from there
     Leave();
   }
-  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben, Karl, Dee}));
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, BenOHara, Karl, Dee}));
 }
 
 TEST_F(CommandLinePty, FindStartsOnTheFirstNameThatHoldsTheText) {
-  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Karl, Dee, Karl}));
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, BenOHara, Karl, Dee, Karl}));
   const struct {
     std::string text;
     std::string counter;
@@ -90,7 +89,7 @@ TEST_F(CommandLinePty, FindStartsOnTheFirstNameThatHoldsTheText) {
 }
 
 TEST_F(CommandLinePty, FindWithoutAMatchSaysSoAndWritesNothing) {
-  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, BenOHara}));
   for (std::string text : {"ZED", "\u20ac"}) {
     Start({"-f", text});
     EXPECT_EQ(terminal->WaitForExit(), 201) << terminal->ScreenDump();
@@ -98,13 +97,13 @@ TEST_F(CommandLinePty, FindWithoutAMatchSaysSoAndWritesNothing) {
               std::string::npos)
         << terminal->Output();
   }
-  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, BenOHara}));
+  EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
 TEST_F(CommandLinePty, AFileElsewhereIsEditedWhereItIs) {
   fs::create_directories("league/week 2");
-  WriteBytes("league/week 2/players.usr", FileBytes({Ann, Ben}));
+  WriteBytes("league/week 2/players.usr", FileBytes({Ann, BenOHara}));
   Start({"league/week 2/players.usr", "--record=2"});
   Expect(12, "Record #2 of 2");
   terminal->SendFunctionKey(9);
@@ -115,7 +114,7 @@ TEST_F(CommandLinePty, AFileElsewhereIsEditedWhereItIs) {
   EXPECT_EQ(DescribeRecords(ReadBytes("league/week 2/players.usr")), DescribeRecords({Ann}));
   // Nothing in the current folder, and no stray file beside the user file.
   EXPECT_FALSE(fs::exists("QUIZMAR.USR"));
-  EXPECT_EQ(std::distance(fs::directory_iterator("league/week 2"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(StrayFiles("league/week 2", {"players.usr"}).empty());
 }
 
 TEST_F(CommandLinePty, AMissingFileElsewhereIsNamedAsGiven) {
@@ -127,7 +126,7 @@ TEST_F(CommandLinePty, AMissingFileElsewhereIsNamedAsGiven) {
 }
 
 TEST_F(CommandLinePty, BackupKeepsTheOldBytesAtEveryWriteBack) {
-  auto old = FileBytes({Ann, Ben});
+  auto old = FileBytes({Ann, BenOHara});
   old.insert(old.end(), {7, 7});
   WriteBytes("QUIZMAR.USR", old);
   Start({"-b"});
@@ -137,7 +136,7 @@ TEST_F(CommandLinePty, BackupKeepsTheOldBytesAtEveryWriteBack) {
   terminal->SendFunctionKey(10);
   Answer("ReWrite .USR File  [y/N]", "y");
   EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
-  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ben}));
+  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({BenOHara}));
 
   // The next write-back keeps the file the first one wrote.
   auto afterFirst = ReadBytes("QUIZMAR.USR");
@@ -147,7 +146,7 @@ TEST_F(CommandLinePty, BackupKeepsTheOldBytesAtEveryWriteBack) {
   Answer("ReWrite .USR File  [y/N]", "y");
   EXPECT_EQ(terminal->WaitForExit(), 0);
   EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), afterFirst);
-  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ann, Ben}));
+  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ann, BenOHara}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "pty/pty_terminal.h"
 #include "pty/terminal_types.h"
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -23,11 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
-const TestRecord Cy{"CY", 0, 0, 1, "", 0};
-const TestRecord Dee{"DEE", 9, 99, 14, "4/4/94", 891};
 
 class EditorPty : public ::testing::Test {
  protected:
@@ -62,13 +58,6 @@ class EditorPty : public ::testing::Test {
     EXPECT_TRUE(terminal->WaitFor([&] {
       return terminal->RowText(22).find(question) == std::string::npos;
     })) << terminal->ScreenDump();
-  }
-
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != "QUIZMAR.USR") out.push_back(e.path().filename());
-    return out;
   }
 
   TempFolder folder;
@@ -339,11 +328,11 @@ TEST_F(EditorPty, NamesShowTheirCodePageGlyphsAndNeverControlTheTerminal) {
 }
 
 TEST_F(EditorPty, ControlBytesInANameShowAsGlyphsAndRingNoBell) {
-  Given({{"AB\a\b\n\rCD", 1, 1, 1, "\r1/1", 1}, Ben});
+  Given({ControlBytes, Ben});
   StartAndWaitForRecord1();
   Expect(4, "Players Name : AB•◘◙♪CD");
-  Expect(5, "Last Played  : ♪1/1");
-  Expect(6, "Highest Score: 1");
+  Expect(5, "Last Played  : ♪◙1/1");
+  Expect(6, "Highest Score: 2");
   Expect(12, "Record #1 of 2");
   terminal->SendFunctionKey(7);
   Expect(12, "Record #2 of 2");

@@ -18,12 +18,10 @@
 
 namespace {
 
+// A record as the model holds it: its fields, and the editor's deleted mark.
 struct ModelRecord {
-  std::string name, date;
-  int16_t times, high, next;
-  int32_t cumulative;
+  TestRecord fields;
   bool deleted = false;
-  TestRecord AsTestRecord() const { return {name, times, high, next, date, cumulative}; }
 };
 
 // The line editor as the operator sees it: the buffer outlives each line.
@@ -71,11 +69,15 @@ class Session {
   void MakeFile() {
     int count = Pick(1, 12);
     for (int i = 0; i < count; ++i) {
-      records.push_back({Text(Pick(0, 25)), Text(Pick(0, 8)), static_cast<int16_t>(Pick(-50, 500)),
-                         static_cast<int16_t>(Pick(-50, 5000)), static_cast<int16_t>(Pick(0, 900)),
-                         Pick(-100000, 1000000)});
+      // Drawn in a fixed order, so that a seed always gives the same file.
+      std::string name = Text(Pick(0, 25)), date = Text(Pick(0, 8));
+      auto timesPlayed = static_cast<int16_t>(Pick(-50, 500));
+      auto highScore = static_cast<int16_t>(Pick(-50, 5000));
+      auto nextQuestion = static_cast<int16_t>(Pick(0, 900));
+      int32_t cumulative = Pick(-100000, 1000000);
+      records.push_back({{name, timesPlayed, highScore, nextQuestion, date, cumulative}});
     }
-    for (const auto& r : records) file.push_back(r.AsTestRecord());
+    for (const auto& r : records) file.push_back(r.fields);
   }
 
   void AddActions(int count) {
@@ -213,7 +215,7 @@ class Session {
     everWritten = true;
     file.clear();
     for (const auto& r : records)
-      if (!r.deleted) file.push_back(r.AsTestRecord());
+      if (!r.deleted) file.push_back(r.fields);
     modified = false;
   }
 
@@ -223,7 +225,7 @@ class Session {
     return s;
   }
 
-  void EditText(int width, std::string ModelRecord::*field, const char* fkey) {
+  void EditText(int width, std::string TestRecord::*field, const char* fkey) {
     keys += fkey;
     std::vector<uint8_t> bytes;
     std::string line = Line(bytes, Text(Chance(10) ? Pick(20, 140) : Pick(0, width)));
@@ -231,13 +233,13 @@ class Session {
     if (entry.empty()) return;
     entry.resize(width, ' ');
     if (Answer()) {
-      Current().*field = Upper(entry);
+      Current().fields.*field = Upper(entry);
       modified = true;
     }
   }
 
   template <typename Int>
-  void EditNumber(Int ModelRecord::*field, int64_t maximum, const char* fkey) {
+  void EditNumber(Int TestRecord::*field, int64_t maximum, const char* fkey) {
     keys += fkey;
     std::vector<uint8_t> bytes;
     std::string text = NumberText();
@@ -246,7 +248,7 @@ class Session {
     auto value = ModelTextToLong(entry);
     if (!value || *value < 0 || *value > maximum) return;
     if (Answer()) {
-      Current().*field = static_cast<Int>(*value);
+      Current().fields.*field = static_cast<Int>(*value);
       modified = true;
     }
   }
@@ -274,22 +276,22 @@ class Session {
         if (Answer()) WriteBack();
         break;
       case 4:
-        EditText(25, &ModelRecord::name, "\x1bOP");
+        EditText(25, &TestRecord::name, "\x1bOP");
         break;  // F1
       case 5:
-        EditText(8, &ModelRecord::date, "\x1b[15~");
+        EditText(8, &TestRecord::date, "\x1b[15~");
         break;  // F5
       case 6:
-        EditNumber(&ModelRecord::high, 32767, "\x1bOQ");
+        EditNumber(&TestRecord::highScore, 32767, "\x1bOQ");
         break;  // F2
       case 7:
-        EditNumber(&ModelRecord::next, 32767, "\x1bOR");
+        EditNumber(&TestRecord::nextQuestion, 32767, "\x1bOR");
         break;  // F3
       case 8:
-        EditNumber(&ModelRecord::times, 32767, "\x1bOS");
+        EditNumber(&TestRecord::timesPlayed, 32767, "\x1bOS");
         break;  // F4
       case 9:
-        EditNumber(&ModelRecord::cumulative, 2147483647, "\x1b[17~");
+        EditNumber(&TestRecord::cumulative, 2147483647, "\x1b[17~");
         break;  // F6
       case 10:
         keys += Text(Pick(1, 3));
@@ -367,7 +369,7 @@ TEST(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
     if (wroteAtExit) {
       s.file.clear();
       for (const auto& r : s.records)
-        if (!r.deleted) s.file.push_back(r.AsTestRecord());
+        if (!r.deleted) s.file.push_back(r.fields);
     }
     auto now = ReadBytes("QUIZMAR.USR");
     EXPECT_EQ(DescribeRecords(now), DescribeRecords(s.file));

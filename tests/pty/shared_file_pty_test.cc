@@ -8,16 +8,13 @@
 #include <filesystem>
 
 #include "pty/pty_terminal.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
-const TestRecord Cy{"CY", 0, 0, 1, "", 0};
 
 class SharedFilePty : public ::testing::Test {
  protected:

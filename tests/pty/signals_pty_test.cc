@@ -11,27 +11,16 @@
 #include <thread>
 
 #include "pty/pty_terminal.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const TestRecord Ann{"ANN", 3, 40, 12, "1/1/91", 120};
-const TestRecord Ben{"BEN", 5, 60, 13, "2/2/92", 300};
 
 constexpr int EndingSignals[] = {
     SIGINT,  SIGQUIT,   SIGHUP, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
     SIGPROF, SIGVTALRM, SIGIO,  SIGPWR,  SIGSYS,  SIGSTKFLT, SIGTRAP,
 };
-
-std::vector<std::string> OtherFiles(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename() != "QUIZMAR.USR") out.push_back(e.path().filename());
-  return out;
-}
 
 void ExpectTerminalGivenBack(const PtyTerminal& t) {
   struct termios modes = t.Modes();
@@ -86,7 +75,7 @@ TEST_P(SignalsPty, AtTheRecordScreen) {
   EXPECT_EQ(t.WaitForExit(), 255) << strsignal(sig);
   ExpectTerminalGivenBack(t);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
-  EXPECT_TRUE(OtherFiles(folder.Path()).empty());
+  EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
 TEST_P(SignalsPty, DuringASlowWriteBack) {
@@ -125,7 +114,7 @@ TEST_P(SignalsPty, DuringASlowWriteBack) {
   t.SendLine("y");
 
   // The write-back has begun once a file of its own appears beside the old one.
-  ASSERT_TRUE(t.WaitFor([&] { return !OtherFiles(folder.Path()).empty(); }, 5000))
+  ASSERT_TRUE(t.WaitFor([&] { return !StrayFiles(folder.Path()).empty(); }, 5000))
       << t.ScreenDump();
   pid_t editor = ChildOf(t.Pid());
   ASSERT_GT(editor, 0);
@@ -135,7 +124,7 @@ TEST_P(SignalsPty, DuringASlowWriteBack) {
   ExpectTerminalGivenBack(t);
   const auto now = ReadBytes("QUIZMAR.USR");
   EXPECT_TRUE(now == before || now == after) << now.size() << " bytes";
-  EXPECT_TRUE(OtherFiles(folder.Path()).empty());
+  EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalsPty, ::testing::ValuesIn(EndingSignals),
@@ -182,7 +171,7 @@ TEST(FileSizeLimitPty, AFileSizeLimitAtWriteBackIsAFullDisk) {
   EXPECT_EQ(t.WaitForExit(), 101);
   EXPECT_NE(t.Output().find("Runtime error 101 at "), std::string::npos) << t.Output();
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
-  EXPECT_TRUE(OtherFiles(folder.Path()).empty());
+  EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
 TEST(FailurePty, AReportToAClosedPipeStillEndsWithTheErrorNumber) {

@@ -2,6 +2,7 @@
 
 #include "editor/main_loop.h"
 #include "userfile/user_file.h"
+#include "userfile/user_table.h"
 
 void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
   WriteBytes(UserFileName, FileBytes(players));
@@ -16,11 +17,29 @@ bool EditorTest::RunEditorOnScript() {
   }
 }
 
+std::string EditorTest::DescribeSlot(int slot) {
+  const UserSlot& s = UserTable[slot];
+  return DescribeFields(s.Name.View(), s.TimesPlayed, s.HighScore, s.NextQuestion,
+                        s.LastPlayed.View(), s.Cumulative);
+}
+
+void EditorTest::RunWholeScript() {
+  RunEditorOnScript();
+  EXPECT_TRUE(ScriptDone()) << "the editor ended before its script did\n" << ScreenDump();
+}
+
 void EditorTest::ExpectRow(int row, const std::string& expected) {
-  std::string body = expected;
-  if (body.size() >= 2 && body.front() == '|' && body.back() == '|')
-    body = body.substr(1, body.size() - 2);
-  EXPECT_EQ(ScreenRow(row).substr(0, body.size()), body) << "row " << row << "\n" << ScreenDump();
+  if (expected.size() != 82 || expected.front() != '|' || expected.back() != '|') {
+    ADD_FAILURE() << "ExpectRow takes the 80 columns of a row between \"|\" marks; "
+                  << "ExpectRowStartsWith checks its first columns: " << expected;
+    return;
+  }
+  EXPECT_EQ("|" + ScreenRow(row) + "|", expected) << "row " << row << "\n" << ScreenDump();
+}
+
+void EditorTest::ExpectRowStartsWith(int row, const std::string& prefix) {
+  EXPECT_EQ(ScreenRow(row).substr(0, prefix.size()), prefix) << "row " << row << "\n"
+                                                             << ScreenDump();
 }
 
 void EditorTest::ExpectColours(int row, int from, int to, uint8_t attribute) {

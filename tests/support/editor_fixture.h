@@ -21,16 +21,27 @@ class EditorTest : public ::testing::Test {
   // Runs the editor until the script is used up (false) or the editor
   // ends by itself (true).
   bool RunEditorOnScript();
+  // Runs the editor and expects it to take every key and run every check of
+  // the script.
+  void RunWholeScript();
 
-  // Asserts rows of the screen, "|" marking the row's first and last column
-  // as in "|text   |"; a shorter expectation checks only that many columns.
+  // Asserts a whole row of the screen, written as the screen dump shows it:
+  // the 80 columns between "|" marks.
   void ExpectRow(int row, const std::string& expected);
+  // Asserts the first columns of a row, from column 1 on.
+  void ExpectRowStartsWith(int row, const std::string& prefix);
+
+  // The fields of a slot of the user table, as DescribeFields writes them.
+  static std::string DescribeSlot(int slot);
 
   // Attribute byte expected over columns from to to of a row.
   void ExpectColours(int row, int from, int to, uint8_t attribute);
 
   TempFolder folder;
 };
+
+// An empty row in ExpectRow's notation.
+inline const std::string BlankRow = "|" + std::string(80, ' ') + "|";
 
 // Attribute byte of a foreground on a background.
 constexpr uint8_t Colours(int fg, int bg) {

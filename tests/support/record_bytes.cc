@@ -36,6 +36,13 @@ int16_t Int16At(const unsigned char* p) {
 }
 }  // namespace
 
+std::string DescribeFields(std::string_view name, int16_t timesPlayed, int16_t highScore,
+                           int16_t nextQuestion, std::string_view date, int32_t cumulative) {
+  return std::string(name) + "|" + std::to_string(timesPlayed) + "|" + std::to_string(highScore) +
+         "|" + std::to_string(nextQuestion) + "|" + std::string(date) + "|" +
+         std::to_string(cumulative);
+}
+
 std::vector<std::string> DescribeRecords(const std::vector<unsigned char>& file) {
   std::vector<std::string> out;
   for (size_t at = 0; at + 45 <= file.size(); at += 45) {
@@ -44,10 +51,10 @@ std::vector<std::string> DescribeRecords(const std::vector<unsigned char>& file)
     size_t dateLength = r[32] > 8 ? 8 : r[32];
     int32_t cumulative =
         static_cast<int32_t>(r[41] | r[42] << 8 | r[43] << 16 | static_cast<uint32_t>(r[44]) << 24);
-    out.push_back(std::string(reinterpret_cast<const char*>(r + 1), nameLength) + "|" +
-                  std::string(reinterpret_cast<const char*>(r + 33), dateLength) + "|" +
-                  std::to_string(Int16At(r + 26)) + "|" + std::to_string(Int16At(r + 28)) + "|" +
-                  std::to_string(Int16At(r + 30)) + "|" + std::to_string(cumulative));
+    out.push_back(DescribeFields(
+        std::string_view(reinterpret_cast<const char*>(r + 1), nameLength), Int16At(r + 26),
+        Int16At(r + 28), Int16At(r + 30),
+        std::string_view(reinterpret_cast<const char*>(r + 33), dateLength), cumulative));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TestRecord {
@@ -20,8 +21,13 @@ struct TestRecord {
 // 45 bytes in the file layout.
 std::vector<unsigned char> RecordBytes(const TestRecord& record);
 
-// The significant content of each record of a file, one line a record
-// ("NAME|date|times|high|next|cumulative"), for comparisons that must not
+// The significant content of one record as one line, the fields in the
+// file's order: "NAME|times|high|next|date|cumulative". The one notation
+// for a record in the tests, whether it was read from a file or a table.
+std::string DescribeFields(std::string_view name, int16_t timesPlayed, int16_t highScore,
+                           int16_t nextQuestion, std::string_view date, int32_t cumulative);
+
+// DescribeFields of each record of a file, for comparisons that must not
 // depend on the cells behind a short text.
 std::vector<std::string> DescribeRecords(const std::vector<unsigned char>& file);
 std::vector<std::string> DescribeRecords(const std::vector<TestRecord>& records);

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "console/terminal.h"
+#include "support/screen_dump.h"
 
 namespace {
 
@@ -46,12 +47,7 @@ std::string ScreenRow(int row) {
 }
 
 std::string ScreenDump() {
-  std::string out = "screen:\n";
-  for (int row = 1; row <= console::ScreenRows; ++row) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%2d ", row);
-    out.append(number).append("|").append(ScreenRow(row)).append("|\n");
-  }
+  std::string out = DumpRows("screen", console::ScreenRows, ScreenRow);
   const auto& s = console::CurrentScreen();
   out += "cursor (" + std::to_string(s.CursorColumn) + "," + std::to_string(s.CursorRow) +
          ") attribute " + std::to_string(s.TextAttribute) + "\n";

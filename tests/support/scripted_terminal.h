@@ -30,7 +30,7 @@ namespace scan = console::scan;
 
 // Row (1-based) of the console model as text, 80 characters.
 std::string ScreenRow(int row);
-// The whole model, one row a line, each between "|" marks, for failure output.
+// The whole model as DumpRows writes it, and the cursor, for failure output.
 std::string ScreenDump();
 // The attribute byte of a cell.
 uint8_t ScreenAttribute(int column, int row);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -45,4 +46,15 @@ void WriteBytes(const std::filesystem::path& file, const std::vector<unsigned ch
 
 void WriteText(const std::filesystem::path& file, std::string_view text) {
   WriteBytes(file, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+std::vector<std::string> StrayFiles(const std::filesystem::path& folder,
+                                    const std::vector<std::string>& expected) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }

@@ -24,3 +24,8 @@ class TempFolder {
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes);
 void WriteText(const std::filesystem::path& file, std::string_view text);
+
+// The names in folder other than those it should hold (by default the user
+// file alone), sorted: what a run left behind.
+std::vector<std::string> StrayFiles(const std::filesystem::path& folder = ".",
+                                    const std::vector<std::string>& expected = {"QUIZMAR.USR"});

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 
+#include "support/record_bytes.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
 #include "transfer/record_list.h"
@@ -12,28 +14,27 @@ namespace {
 
 using transfer::TransferFormat;
 
-UserFields Fields(std::string_view name, std::string_view date, int16_t high, int32_t cumulative,
-                  int16_t times, int16_t next) {
+// The record's fields as the transfer functions take them.
+UserFields Fields(const TestRecord& r) {
   UserFields f;
-  f.Name = name;
-  f.LastPlayed = date;
-  f.HighScore = high;
-  f.Cumulative = cumulative;
-  f.TimesPlayed = times;
-  f.NextQuestion = next;
+  f.Name = r.name;
+  f.TimesPlayed = r.timesPlayed;
+  f.HighScore = r.highScore;
+  f.NextQuestion = r.nextQuestion;
+  f.LastPlayed = r.date;
+  f.Cumulative = r.cumulative;
   return f;
 }
 
 std::string Describe(const UserFields& f) {
-  return std::string(f.Name.View()) + "|" + std::string(f.LastPlayed.View()) + "|" +
-         std::to_string(f.HighScore) + "|" + std::to_string(f.Cumulative) + "|" +
-         std::to_string(f.TimesPlayed) + "|" + std::to_string(f.NextQuestion);
+  return DescribeFields(f.Name.View(), f.TimesPlayed, f.HighScore, f.NextQuestion,
+                        f.LastPlayed.View(), f.Cumulative);
 }
 
 const std::vector<UserFields> Extremes = {
-    Fields("SMITH, \"JR\"              ", "1/2/93  ", 250, 1000, 7, 17),
-    Fields(std::string("\0\x1b[2J\x07\x9a\xff", 8), "", -32768, -2147483648, -1, 32767),
-    Fields("", "12345678", 32767, 2147483647, 0, -32768),
+    Fields({"SMITH, \"JR\"              ", 7, 250, 17, "1/2/93  ", 1000}),
+    Fields({std::string("\0\x1b[2J\x07\x9a\xff", 8), -1, -32768, 32767, "", INT32_MIN}),
+    Fields({"", 0, 32767, -32768, "12345678", 2147483647}),
 };
 
 TEST(RecordExport, CsvHasAHeaderAndTheValuesAsStored) {
@@ -65,7 +66,7 @@ TEST(RecordImport, CsvColumnsMayComeInAnyOrder) {
       "NextQuestion,TimesPlayed,Cumulative,HighScore,LastPlayed,Name\n4,3,2,1,\"D\",\"N\"\n",
       TransferFormat::Csv, 500);
   ASSERT_TRUE(outcome.Faults.empty()) << outcome.Faults.front();
-  EXPECT_EQ(Describe(outcome.Records.at(0)), "N|D|1|2|3|4");
+  EXPECT_EQ(Describe(outcome.Records.at(0)), "N|3|1|4|D|2");
 }
 
 constexpr std::string_view Header =
@@ -175,7 +176,7 @@ TEST(RecordImport, BrokenJsonSaysWhere) {
 
 TEST(RecordImport, TakesOneToMaxRecords) {
   for (TransferFormat format : {TransferFormat::Csv, TransferFormat::Json}) {
-    std::vector<UserFields> records(MaxUsers + 1, Fields("P", "", 1, 2, 3, 4));
+    std::vector<UserFields> records(MaxUsers + 1, Fields({"P", 3, 1, 4, "", 2}));
     auto tooMany =
         transfer::ImportRecords(transfer::ExportRecords(records, format), format, MaxUsers);
     EXPECT_EQ(tooMany.Faults,
@@ -189,8 +190,8 @@ TEST(RecordImport, TakesOneToMaxRecords) {
 
 TEST(RecordList, AlignsTheColumnsUnderAHeader) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  const std::vector<UserFields> records = {Fields("ALICE", "12/24/93", 980, 31500, 42, 311),
-                                           Fields("BO\x01", "", -5, 100000, 1, 2)};
+  const std::vector<UserFields> records = {Fields({"ALICE", 42, 980, 311, "12/24/93", 31500}),
+                                           Fields({"BO\x01", 1, -5, 2, "", 100000})};
   std::string table = transfer::ListRecords(records);
   std::setlocale(LC_CTYPE, "C");
   EXPECT_EQ(table,

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 #include "userfile/error_numbers.h"
@@ -19,16 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Full-length texts, so that the bytes written back are all significant.
 std::vector<TestRecord> Players(int count) {
-  std::vector<TestRecord> out;
-  for (int i = 1; i <= count; ++i) {
-    // Full-length texts, so that the bytes written back are all significant.
-    std::string name = "PLAYER " + std::to_string(i);
-    name.resize(25, ' ');
-    out.push_back({name, static_cast<int16_t>(i), static_cast<int16_t>(10 * i),
-                   static_cast<int16_t>(i + 100), "01/01/9" + std::to_string(i % 10), 1000 * i});
-  }
-  return out;
+  return NumberedPlayers(count, PlayerTexts::Full);
 }
 
 class UserFileTest : public ::testing::Test {
@@ -45,13 +39,6 @@ class UserFileTest : public ::testing::Test {
     WriteBackResult r = WriteUserTable(mode);
     ASSERT_EQ(r.Outcome, WriteBackOutcome::Written)
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
-  }
-  // Names of files in the folder other than QUIZMAR.USR.
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != UserFileName) out.push_back(e.path().filename());
-    return out;
   }
   TempFolder folder;
 };
@@ -118,7 +105,13 @@ TEST_F(UserFileTest, TrailingBytesAreDroppedByAWriteBack) {
 TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
   // Record 1 has short texts over '.' cells; record 2 fills every cell with
   // 'Z'. Nothing of record 2 may reach record 1, in either order of writing.
-  TestRecord shortOne{"AL", 1, 2, 3, "1/1", 4, -1, -1, '.'};
+  TestRecord shortOne{.name = "AL",
+                      .timesPlayed = 1,
+                      .highScore = 2,
+                      .nextQuestion = 3,
+                      .date = "1/1",
+                      .cumulative = 4,
+                      .filler = '.'};
   TestRecord full{std::string(25, 'Z'), 5, 6, 7, "ZZZZZZZZ", 8};
   WriteBytes(UserFileName, FileBytes({full, shortOne, full}));
   Load();
@@ -130,7 +123,7 @@ TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
 }
 
 TEST_F(UserFileTest, OverlongNameLengthIsWrittenBackAs25) {
-  WriteBytes(UserFileName, FileBytes({{std::string(25, 'N'), 0, 0, 0, "", 0, 200}}));
+  WriteBytes(UserFileName, FileBytes({{.name = std::string(25, 'N'), .nameLength = 200}}));
   Load();
   EXPECT_EQ(UserTable[1].Name.Length(), 25);
   Write();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/players.h"
 #include "support/record_bytes.h"
 
 namespace {
@@ -17,62 +18,39 @@ UserRecord ToRecord(const std::vector<unsigned char>& bytes) {
 
 struct DecodeCase {
   const char* what;
-  TestRecord record;
-  std::string name;
-  int16_t timesPlayed, highScore, nextQuestion;
-  std::string date;
-  int32_t cumulative;
+  TestRecord record;    // as stored
+  TestRecord expected;  // its fields as decoded
 };
 
 TEST(UserRecord, DecodesEachFieldFromItsOffset) {
   const std::string allCells(25, 'Q');
   const DecodeCase cases[] = {
-      {"plain record", {"SMITH", 3, 250, 17, "1/2/93", 600}, "SMITH", 3, 250, 17, "1/2/93", 600},
+      {"plain record", Smith, Smith},
       {"name length above 25 takes all 25 cells",
-       {allCells, 0, 0, 0, "", 0, 200},
-       allCells,
-       0,
-       0,
-       0,
-       "",
-       0},
-      {"name length 0 is the empty name", {"GHOST", 0, 0, 0, "", 0, 0}, "", 0, 0, 0, "", 0},
+       {.name = allCells, .nameLength = 200},
+       {.name = allCells}},
+      {"name length 0 is the empty name", {.name = "GHOST", .nameLength = 0}, {}},
       {"date length 9 reads the 8 cells",
-       {"", 0, 0, 0, "12/31/99", 0, -1, 9},
-       "",
-       0,
-       0,
-       0,
-       "12/31/99",
-       0},
+       {.date = "12/31/99", .dateLength = 9},
+       {.date = "12/31/99"}},
       {"date length 255 reads the 8 cells",
-       {"", 0, 0, 0, "ABCDEFGH", 0, -1, 255},
-       "",
-       0,
-       0,
-       0,
-       "ABCDEFGH",
-       0},
-      {"FF FF is -1", {"", -1, 0, 0, "", 0}, "", -1, 0, 0, "", 0},
+       {.date = "ABCDEFGH", .dateLength = 255},
+       {.date = "ABCDEFGH"}},
+      {"FF FF is -1", {.timesPlayed = -1}, {.timesPlayed = -1}},
       {"extremes of the 16-bit and 32-bit fields",
        {"", 32767, -32768, -1, "", INT32_MIN},
-       "",
-       32767,
-       -32768,
-       -1,
-       "",
-       INT32_MIN},
-      {"one million", {"", 0, 0, 0, "", 1000000}, "", 0, 0, 0, "", 1000000},
+       {"", 32767, -32768, -1, "", INT32_MIN}},
+      {"one million", {.cumulative = 1000000}, {.cumulative = 1000000}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     UserFields f = DecodeRecord(ToRecord(RecordBytes(c.record)));
-    EXPECT_EQ(f.Name.View(), c.name);
-    EXPECT_EQ(f.TimesPlayed, c.timesPlayed);
-    EXPECT_EQ(f.HighScore, c.highScore);
-    EXPECT_EQ(f.NextQuestion, c.nextQuestion);
-    EXPECT_EQ(f.LastPlayed.View(), c.date);
-    EXPECT_EQ(f.Cumulative, c.cumulative);
+    EXPECT_EQ(f.Name.View(), c.expected.name);
+    EXPECT_EQ(f.TimesPlayed, c.expected.timesPlayed);
+    EXPECT_EQ(f.HighScore, c.expected.highScore);
+    EXPECT_EQ(f.NextQuestion, c.expected.nextQuestion);
+    EXPECT_EQ(f.LastPlayed.View(), c.expected.date);
+    EXPECT_EQ(f.Cumulative, c.expected.cumulative);
   }
 }
 
@@ -104,8 +82,8 @@ TEST(UserRecord, EncodeStoresLengthAndCharactersOnly) {
 }
 
 TEST(UserRecord, OverlongLengthBytesAreWrittenBackAsTheCapacity) {
-  UserRecord record =
-      ToRecord(RecordBytes({std::string(25, 'X'), 0, 0, 0, "ABCDEFGH", 0, 200, 77}));
+  UserRecord record = ToRecord(RecordBytes(
+      {.name = std::string(25, 'X'), .date = "ABCDEFGH", .nameLength = 200, .dateLength = 77}));
   EncodeRecord(DecodeRecord(record), record);
   EXPECT_EQ(record.Bytes[0], 25);
   EXPECT_EQ(record.Bytes[32], 8);

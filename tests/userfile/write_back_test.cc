@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "support/child_process.h"
+#include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 #include "userfile/user_file.h"
@@ -25,12 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Short texts over varied cells, so that a write-back must keep each
+// record's own bytes behind them.
 std::vector<TestRecord> Players(int count) {
-  std::vector<TestRecord> out;
-  for (int i = 1; i <= count; ++i)
-    out.push_back({"PLAYER " + std::to_string(i), static_cast<int16_t>(i), 7, 8, "1/2/3", i, -1, -1,
-                   static_cast<unsigned char>('a' + i % 26)});
-  return out;
+  return NumberedPlayers(count, PlayerTexts::Short);
 }
 
 struct Identity {
@@ -64,12 +63,9 @@ class WriteBackTest : public ::testing::Test {
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
     return r.Outcome;
   }
+  // "other" is the file some cases link or swap to.
   std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder.Path()))
-      if (e.path().filename() != UserFileName && e.path().filename() != "other")
-        out.push_back(e.path().filename());
-    return out;
+    return ::StrayFiles(folder.Path(), {UserFileName, "other"});
   }
   TempFolder folder;
 };
@@ -414,7 +410,7 @@ TEST_F(WriteBackTest, OwnerGroupModeAndAttributesAreKept) {
     if (c.asNobody) {
       EXPECT_EQ(after.st_ino, before.st_ino);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(::StrayFiles("shared").empty());
   }
 }
 
