@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -89,7 +90,22 @@ void PtyTerminal::OnOutput(const char* bytes, size_t length, void* self) {
   static_cast<PtyTerminal*>(self)->Send(std::string_view(bytes, length));
 }
 
+namespace {
+
+// Bytes the process has read so far, by every read call; -1 if unknown.
+long long BytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = -1;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return -1;
+}
+
+}  // namespace
+
 void PtyTerminal::Send(std::string_view bytes) {
+  if (unconfirmed_ == 0) readBeforeSend_ = BytesReadBy(pid_);
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n < 0 && errno == EAGAIN) {
@@ -98,6 +114,7 @@ void PtyTerminal::Send(std::string_view bytes) {
     }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
+    unconfirmed_ += n;
   }
 }
 
@@ -116,10 +133,23 @@ void PtyTerminal::SendLine(std::string_view text) {
 }
 
 bool PtyTerminal::WaitUntilInputRead(int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto start = Clock::now();
+  auto deadline = start + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int unread = 0;
-    if (slave_ < 0 || ioctl(slave_, FIONREAD, &unread) != 0 || unread == 0) return true;
+    bool queueEmpty = slave_ < 0 || ioctl(slave_, FIONREAD, &unread) != 0 || unread == 0;
+    // The kernel hands written bytes on to the program's side a moment
+    // later, so an empty input queue alone may mean "not there yet". The
+    // program's own count of bytes read tells the two apart; where it
+    // cannot (a program run under another, such as strace, whose count is
+    // not the program's), a short grace period stands in for it.
+    long long read = BytesReadBy(pid_);
+    bool allRead = readBeforeSend_ < 0 || read < 0 || read - readBeforeSend_ >= unconfirmed_ ||
+                   Clock::now() - start > std::chrono::milliseconds(200);
+    if (queueEmpty && allRead) {
+      unconfirmed_ = 0;
+      return true;
+    }
     if (!Running() || Clock::now() > deadline) return !Running();
     Pump(1);  // the program reads as fast as it can; look again soon
   }

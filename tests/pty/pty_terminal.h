@@ -88,6 +88,8 @@ class PtyTerminal {
   int slave_ = -1;  // a second handle on the program's side, to see unread input
   pid_t pid_ = -1;
   int exitStatus_ = -1;
+  long long unconfirmed_ = 0;      // bytes sent since input was last seen read
+  long long readBeforeSend_ = -1;  // the program's bytes read before them
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
