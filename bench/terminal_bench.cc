@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pty/pty_terminal.h"
+#include "support/players.h"
 #include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -156,12 +157,7 @@ int main(int argc, char** argv) {
   sync();
 
   TempFolder folder;
-  std::vector<TestRecord> players;
-  for (int i = 1; i <= 500; ++i)
-    players.push_back({"PLAYER NUMBER " + std::to_string(i), static_cast<int16_t>(i % 90),
-                       static_cast<int16_t>(i * 7), static_cast<int16_t>(i * 3), "12/22/26",
-                       i * 1234});
-  const auto file = FileBytes(players);
+  const auto file = FileBytes(NumberedPlayers(500, PlayerTexts::Full));
 
   Program ours{
       "usredit",

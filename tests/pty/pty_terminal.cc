@@ -13,6 +13,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/screen_dump.h"
+
 namespace {
 
 std::string Utf8(uint32_t c) {
@@ -264,13 +266,7 @@ VisibleCell PtyTerminal::Cell(int column, int row) const {
 std::string PtyTerminal::ScreenDump() const {
   int rows, columns;
   vterm_get_size(vt_, &rows, &columns);
-  std::string out = "terminal screen:\n";
-  for (int row = 1; row <= rows; ++row) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%2d ", row);
-    out.append(number).append("|").append(RowText(row)).append("|\n");
-  }
-  return out;
+  return DumpRows("terminal screen", rows, [this](int row) { return RowText(row); });
 }
 
 struct termios PtyTerminal::Modes() const {
