@@ -219,7 +219,11 @@ TEST_P(ConsolePtyByType, CtrlCEndsWithStatus255AndARestoredTerminal) {
   }
 }
 
-TEST_P(ConsolePtyByType, ACrashOrAnUncaughtExceptionStillRestoresTheTerminal) {
+// A suite of its own: a process that aborts on purpose leaves its memory
+// behind, so tools/run-valgrind leaves this suite out.
+class ConsoleCrashPty : public ConsolePtyByType {};
+
+TEST_P(ConsoleCrashPty, ACrashOrAnUncaughtExceptionStillRestoresTheTerminal) {
   for (std::string key : {"!", "?"}) {
     SCOPED_TRACE(key);
     StartProbe();
@@ -292,6 +296,8 @@ TEST_P(ConsolePtyByType, TheBellRingsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ConsolePtyByType, ::testing::ValuesIn(TerminalTypes()),
+                         [](const auto& info) { return TestNameOf(info.param.term); });
+INSTANTIATE_TEST_SUITE_P(Types, ConsoleCrashPty, ::testing::ValuesIn(TerminalTypes()),
                          [](const auto& info) { return TestNameOf(info.param.term); });
 
 TEST_F(ConsolePty, WaitingForAKeySleeps) {
