@@ -2,10 +2,14 @@
 // against Unicode. Every byte has a visible glyph, control codes included.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace console {
+
+// Writes a character as UTF-8 into to (room for 4 bytes); returns the count.
+size_t EncodeUtf8(char32_t character, char* to);
 
 // The glyph shown for a cell byte.
 char32_t GlyphForByte(uint8_t byte);

@@ -79,22 +79,6 @@ Motion Repeated(const char* cap, int times) {
   return m;
 }
 
-size_t EncodeUtf8(char32_t c, char* to) {
-  if (c < 0x80) {
-    to[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    to[0] = static_cast<char>(0xC0 | (c >> 6));
-    to[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  to[0] = static_cast<char>(0xE0 | (c >> 12));
-  to[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  to[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
-}
-
 Look LookOf(const Output& out, const Cell& cell) {
   Look look;
   look.Glyph = GlyphForByte(cell.Char);
