@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "pty/pty_terminal.h"
+#include "pty/screen_expectations.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -25,17 +26,9 @@ class CommandLinePty : public ::testing::Test {
     o.folder = folder.Path();
     terminal = std::make_unique<PtyTerminal>(o);
   }
-  void Expect(int row, std::string_view text) {
-    EXPECT_TRUE(terminal->WaitForRowContaining(row, text))
-        << "row " << row << " should show '" << text << "'\n"
-        << terminal->ScreenDump();
-  }
+  void Expect(int row, std::string_view text) { ExpectOnRow(*terminal, row, text); }
   void Answer(std::string_view question, std::string_view answer) {
-    Expect(22, question);
-    terminal->SendLine(answer);
-    EXPECT_TRUE(terminal->WaitFor([&] {
-      return terminal->RowText(22).find(question) == std::string::npos;
-    })) << terminal->ScreenDump();
+    AnswerQuestion(*terminal, question, answer);
   }
   void Leave() {
     terminal->SendKey(VTERM_KEY_ESCAPE);

@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "pty/pty_terminal.h"
+#include "pty/screen_expectations.h"
 #include "pty/terminal_types.h"
 #include "support/child_process.h"
 #include "support/players.h"
@@ -45,19 +46,10 @@ class EditorPty : public ::testing::Test {
     ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
   }
 
-  void Expect(int row, std::string_view text) {
-    EXPECT_TRUE(terminal->WaitForRowContaining(row, text))
-        << "row " << row << " should show '" << text << "'\n"
-        << terminal->ScreenDump();
-  }
+  void Expect(int row, std::string_view text) { ExpectOnRow(*terminal, row, text); }
 
-  // Answers the question on row 22 once it stands there.
   void Answer(std::string_view question, std::string_view answer) {
-    Expect(22, question);
-    terminal->SendLine(answer);
-    EXPECT_TRUE(terminal->WaitFor([&] {
-      return terminal->RowText(22).find(question) == std::string::npos;
-    })) << terminal->ScreenDump();
+    AnswerQuestion(*terminal, question, answer);
   }
 
   TempFolder folder;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "pty/pty_terminal.h"
+#include "pty/screen_expectations.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -28,16 +29,12 @@ class SharedFilePty : public ::testing::Test {
   }
   static void Expect(PtyTerminal& t, int row, std::string_view text, int line = __builtin_LINE()) {
     SCOPED_TRACE(line);
-    EXPECT_TRUE(t.WaitForRowContaining(row, text))
-        << "row " << row << " should show '" << text << "'\n"
-        << t.ScreenDump();
+    ExpectOnRow(t, row, text);
   }
   static void Answer(PtyTerminal& t, std::string_view question, std::string_view answer,
                      int line = __builtin_LINE()) {
-    Expect(t, 22, question, line);
-    t.SendLine(answer);
-    EXPECT_TRUE(t.WaitFor([&] { return t.RowText(22).find(question) == std::string::npos; }))
-        << t.ScreenDump();
+    SCOPED_TRACE(line);
+    AnswerQuestion(t, question, answer);
   }
   std::vector<std::string> OnDisk() const {
     return DescribeRecords(ReadBytes(folder.Path() / "QUIZMAR.USR"));
