@@ -394,14 +394,6 @@ StepResult CompareWithLoaded(int fd, bool& same) {
   return {};
 }
 
-int RenameIntoPlace(const char* from) {
-  int rc;
-  do {
-    rc = renameat(TheFile.Folder, from, TheFile.Folder, TheFile.Name);
-  } while (rc != 0 && errno == EINTR);
-  return rc;
-}
-
 // Writes a new file beside the old one and renames it into place. Refused
 // when the folder takes no new file, the rename is not allowed, or the new
 // file cannot be given the old one's identity: then nothing has changed.
@@ -448,8 +440,11 @@ StepResult ReplaceByRename(int oldFd, const struct stat* old, struct stat& writt
     return discard(StepFailed(HostFailure(errno, FileOperation::Close, place::WriteClose,
                                           "could not close the new " + Named())));
 
+  // From here on the write-back finishes: Retrying no longer gives up on a stop.
   BeginCommit();
-  if (RenameIntoPlace(fresh.Name) != 0) {
+  if (Retrying([&] {
+        return renameat(TheFile.Folder, fresh.Name, TheFile.Folder, TheFile.Name);
+      }) != 0) {
     int err = errno;
     EndCommit();
     // A sticky folder lets us create a file but not replace another's.
@@ -460,10 +455,7 @@ StepResult ReplaceByRename(int oldFd, const struct stat* old, struct stat& writt
   fresh.Name[0] = '\0';
   // The rename is only durable once the folder itself is flushed.
   if (TheFile.FolderSyncable) {
-    int rc;
-    do {
-      rc = fsync(TheFile.Folder);
-    } while (rc != 0 && errno == EINTR);
+    int rc = Retrying([&] { return fsync(TheFile.Folder); });
     if (rc != 0 && errno != EINVAL) {
       int err = errno;
       EndCommit();
