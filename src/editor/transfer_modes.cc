@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/break_request.h"
+#include "console/console.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "transfer/record_export.h"
@@ -49,10 +50,16 @@ bool ReadImportFile(const char* path, std::string& text) {
     std::fprintf(stderr, "usredit: could not open %s: %s.\n", path, std::strerror(errno));
     return false;
   }
+  // Opened without waiting for a FIFO's writer; read with waiting, so that a
+  // pipe (jq ... | usredit --import=/dev/stdin, or <(...)) is read to its end.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (console::BreakRequested) console::BreakStop();
+      continue;
+    }
     if (n < 0) {
       std::fprintf(stderr, "usredit: could not read %s: %s.\n", path, std::strerror(errno));
       close(fd);

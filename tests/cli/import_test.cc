@@ -150,6 +150,22 @@ TEST(Import, AnImportFileThatCannotBeReadChangesNothing) {
   }
 }
 
+TEST(Import, AnImportFromASlowPipeIsReadToItsEnd) {
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes({Keep}));
+  ProgramRun exported = Usredit({"--export=json"});
+  ASSERT_TRUE(Succeeded(exported));
+  WriteText("in.json", exported.out);
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  // The pipe is empty when the import first reads it, as with jq ... |.
+  ProgramRun run = RunProgram({"/bin/sh", "-c",
+                               std::string("(sleep 0.3; cat in.json) | ") + USREDIT_BINARY +
+                                   " --import=/dev/stdin --format=json"},
+                              fs::current_path());
+  EXPECT_TRUE(Succeeded(run));
+  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Keep}));
+}
+
 TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
   const char* strace = "/usr/bin/strace";
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
