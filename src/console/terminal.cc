@@ -406,8 +406,9 @@ void LoadEntryKeys(bool utf8) {
   KeySettings.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
 }
 
-// Reads once what the terminal has, without waiting; one read is decoded
-// before the next.
+// Reads once what the terminal has, without waiting. The decoder reads
+// again before each key, so a sequence that one read cut short is completed
+// from what the kernel already holds.
 //
 // A byte's time is the last moment the input was seen empty: when it came
 // if the program was waiting for it, and no later than it came if the
