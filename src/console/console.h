@@ -2,61 +2,108 @@
 // and the keyboard, with a line editor for typed lines. Positions are 1-based
 // (column, row); texts are single bytes of code page 437.
 //
+// The console owns the screen model, the waiting keys and the typed line,
+// and drives one Terminal beneath it, calling it and never called by it.
+//
 // Ctrl-Break (the terminal's interrupt key, or an interrupt, quit, hang-up or
 // termination signal) takes effect at the next key read or console write,
-// and at once while a key is awaited: it ends the program with status 255.
+// and at once while a key is awaited: that call throws BreakRequest. Ctrl-Break
+// can come in the middle of any prompt or typed line, deep below the editor's
+// loop, and nothing below the program's entry may end the program; the
+// exception carries it straight up to the code that decides the exit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "console/key_queue.h"
 #include "console/screen.h"
+#include "console/terminal.h"
 
 namespace console {
 
 constexpr int BreakExitStatus = 255;
 constexpr int NotATerminalExitStatus = 1;
 
-// Takes over the terminal. Ends the program with NotATerminalExitStatus if
-// standard input or output is not a terminal, or the terminal is unknown.
-void OpenConsole();
-// Shows what is pending and gives the terminal back; safe to call twice.
-void CloseConsole();
+// Thrown by the key reads and the writes once Ctrl-Break has been asked for.
+struct BreakRequest {};
 
-void ClearScreen();
-void MoveCursor(int column, int row);
-void SetForeground(int colour);
-void SetBackground(int colour);
+class Console {
+ public:
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
-// True if a key byte is waiting; never blocks.
-bool KeyWaiting();
-// Sleeps until a key byte is waiting.
-void WaitForKey();
-// Waits for and returns the next key byte. An extended key gives 0, then
-// its PC scan code on the next call.
-uint8_t GetKey();
+  // Takes over the terminal and installs the break handlers. Returns
+  // nullptr, or a sentence saying why it could not (standard input or output
+  // not a terminal, an unknown terminal type).
+  const char* OpenConsole();
+  // Shows what is pending and gives the terminal back; safe to call twice.
+  void CloseConsole();
+  // After a BreakRequest: waiting keys dropped, "^C" and a line end shown,
+  // the terminal given back.
+  void CloseAfterBreak();
 
-void WriteText(std::string_view text);
-// Data bytes: each is shown as its glyph and none acts as a control code.
-void WriteGlyphs(std::string_view bytes);
-// Brings the terminal up to date with the screen at once, for a notice
-// shown while the program waits for something other than a key.
-void ShowScreen();
-// WriteText, then carriage return and line feed.
-void WriteLine(std::string_view text);
+  void ClearScreen();
+  void MoveCursor(int column, int row);
+  void SetForeground(int colour);
+  void SetBackground(int colour);
 
-// The next character of the typed line, its closing 13 included. With the
-// line used up, the line editor first reads a new one.
-uint8_t ReadLineChar();
-// Up to maxLength characters of the typed line, stopping before its 13.
-// The view is valid until the next line is read.
-std::string_view ReadLineText(int maxLength);
-// Drops the typed line up to and including its 13 and the 10 behind it,
-// reading lines as needed.
-void SkipLine();
+  // True if a key byte is waiting; never blocks.
+  bool KeyWaiting();
+  // Shows the screen and sleeps until a key byte is waiting.
+  void WaitForKey();
+  // Waits for and returns the next key byte. An extended key gives 0, then
+  // its PC scan code on the next call.
+  uint8_t GetKey();
 
-// Ends the program as Ctrl-Break does: waiting keys dropped, the terminal
-// given back, exit status BreakExitStatus.
-[[noreturn]] void BreakStop();
+  void WriteText(std::string_view text);
+  // Data bytes: each is shown as its glyph and none acts as a control code.
+  void WriteGlyphs(std::string_view bytes);
+  // WriteText, then carriage return and line feed.
+  void WriteLine(std::string_view text);
+  // Brings the terminal up to date with the screen at once, for a notice
+  // shown while the program waits for something other than a key.
+  void ShowScreen();
+
+  // The next character of the typed line, its closing 13 included. With the
+  // line used up, the line editor first reads a new one.
+  uint8_t ReadLineChar();
+  // Up to maxLength characters of the typed line, stopping before its 13.
+  // The view is valid until the next line is read.
+  std::string_view ReadLineText(int maxLength);
+  // Drops the typed line up to and including its 13 and the 10 behind it,
+  // reading lines as needed.
+  void SkipLine();
+
+  // The model that the terminal shows; for tests.
+  const Screen& CurrentScreen() const { return screen_; }
+
+ private:
+  // The typed line. It outlives each line: typing overwrites it from the
+  // start, so the characters behind the cursor are the previous line's rest
+  // or those just removed, which Ctrl-D and Ctrl-F bring back.
+  static constexpr int MaxLineLength = 126;  // characters, before the closing 13 10
+  struct LineBuffer {
+    std::array<uint8_t, MaxLineLength + 2> Bytes{};
+    int Length = 0;   // of the last line read, its 13 10 included
+    int ReadPos = 0;  // next byte to hand out
+  };
+
+  void CheckBreak();
+  void ReadInput(bool wait);
+  void LineEditor();
+  void EnsureLine();
+  void Echo(uint8_t byte);
+  void RubOut(int& length);
+  bool BringBack(int& length);
+
+  Terminal& terminal_;
+  Screen screen_;
+  KeyQueue keys_;
+  LineBuffer line_;
+  bool open_ = false;
+};
 
 }  // namespace console

@@ -1,21 +1,34 @@
-// The real terminal underneath the console. The console calls these; one
-// implementation drives a terminal through terminfo (terminal.cc), and tests
-// link a scripted one in its place.
+// The seam beneath the console: what a real terminal (or a test's scripted
+// one) does for it. The console calls these and is never called back; keys
+// travel up as the result of ReadInput, and drawing is a call of its own.
 #pragma once
 
+#include "console/key_queue.h"
 #include "console/screen.h"
 
-namespace console::terminal {
+namespace console {
 
-// Takes over the terminal. On failure, returns a sentence saying why.
-const char* Open();
-// Gives the terminal back as it was; does nothing when not open.
-void Close();
-// Brings the terminal up to date with the model.
-void Present(const Screen& screen);
-// Moves keys that the terminal has delivered to the console (PushKey,
-// RequestBreak). With wait, first shows the screen and sleeps until at least
-// one key arrives or a break is requested.
-void ReadInput(const Screen& screen, bool wait);
+// What a ReadInput brought.
+enum class InputEvent {
+  None,    // nothing yet (only when not waiting)
+  Keys,    // key bytes were added to the queue
+  Redraw,  // the terminal needs the screen again (a resize, a continue after a stop)
+  Break,   // Ctrl-C, a break signal, or the terminal went away
+};
 
-}  // namespace console::terminal
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Takes over the terminal. On failure, returns a sentence saying why.
+  virtual const char* Open() = 0;
+  // Gives the terminal back as it was; does nothing when not open.
+  virtual void Close() = 0;
+  // Brings the terminal up to date with the model.
+  virtual void Present(const Screen& screen) = 0;
+  // Decodes keys that the terminal has delivered into keys, while it has
+  // room for a whole key. With wait, sleeps until one of the events happens.
+  virtual InputEvent ReadInput(KeyQueue& keys, bool wait) = 0;
+};
+
+}  // namespace console

@@ -9,24 +9,55 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
 #include <string>
 
 #include "userfile/io_result.h"
+#include "userfile/user_table.h"
 
 constexpr const char* UserFileName = "QUIZMAR.USR";
-
-// The user file as the operator names it; every sentence about the file
-// names it so. QUIZMAR.USR in the current folder unless the program sets
-// another path before the load.
-extern const char* UserFilePath;
 
 // How long a write-back waits for another program's lock on the file.
 constexpr int LockWaitMs = 3000;
 
-// Hands the file layer the flag that asks it to stop (set by the program's
-// signal handlers). The load and the write-back look at it between records
-// and after every interrupted call.
-void SetStopFlag(const volatile std::sig_atomic_t* flag);
+// The user file as the operator named it and as the load resolved it: the
+// folder (kept open), the name there, its identity and the bytes read. The
+// program owns one for the whole run; every write-back works on what it
+// remembers. Not copyable: it holds the folder open.
+class UserFile {
+ public:
+  // path: as the operator names it (QUIZMAR.USR in the current folder by
+  // default); every sentence about the file names it so. keepBackup: a
+  // write-back first keeps the old file's bytes as the backup (BackupPath),
+  // replacing an older backup; a backup that cannot be made is a failure of
+  // the write-back, and nothing is written. stopFlag: set from a signal
+  // handler, it asks the load and the write-back to stop at their next
+  // record or interrupted call; null: never stop.
+  explicit UserFile(std::string path = UserFileName, bool keepBackup = false,
+                    const volatile std::sig_atomic_t* stopFlag = nullptr);
+  ~UserFile();
+  UserFile(const UserFile&) = delete;
+  UserFile& operator=(const UserFile&) = delete;
+
+  const std::string& Path() const;
+  bool KeepsBackup() const;
+  // The file's name within its folder, as the load resolved it (QUIZMAR.USR
+  // unless a link or a path says otherwise); for the operator's questions.
+  const char* BaseName() const;
+  // The backup's path, as sentences name it: beside the file, its extension
+  // replaced by .BAK (beside the file itself when the path is a link).
+  std::string BackupPath() const;
+  // Bytes after the last whole record in the file as loaded; a write-back
+  // does not keep them.
+  int TrailingBytes() const;
+
+  // The remembered file and the host-call state; see remembered_file.h.
+  struct State;
+  State& Remembered() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;  // allocated once, before the load
+};
 
 enum class LoadOutcome {
   Loaded,
@@ -43,22 +74,11 @@ struct LoadResult {
 // viewed; the listing and the export only read it.
 enum class LoadAccess { ReadWrite, ReadOnly };
 
-// Reads every record of the user file into slots 1 to RecordCount, clears
-// their Deleted marks and remembers the file for the write-backs.
-LoadResult LoadUserFile(LoadAccess access = LoadAccess::ReadWrite);
-
-// Bytes after the last whole record in the file as loaded; a write-back
-// does not keep them.
-int LoadedTrailingBytes();
-
-// When true, a write-back first keeps the old file's bytes as the backup
-// (UserFileBackupPath), replacing an older backup. A backup that cannot be
-// made is a failure of the write-back: nothing is written.
-extern bool KeepBackup;
-
-// The backup's path, as sentences name it: beside the file, its extension
-// replaced by .BAK (beside the file itself when the path is a link).
-std::string UserFileBackupPath();
+// Reads every record of the user file into slots 1 to RecordCount of the
+// table, clears their Deleted marks and remembers the file for the
+// write-backs.
+LoadResult LoadUserFile(UserFile& file, UserTable& table,
+                        LoadAccess access = LoadAccess::ReadWrite);
 
 enum class WriteBackMode {
   CompareFirst,     // write only if the file is the one loaded, as loaded
@@ -83,8 +103,4 @@ struct WriteBackResult {
 // order, and clears Modified. Either the old file or the new one is left,
 // never a mix; a file replaced by rename keeps its owner, group, mode and
 // extended attributes, or it is rewritten in place instead.
-WriteBackResult WriteUserTable(WriteBackMode mode);
-
-// The file's name within its folder, as the load resolved it (QUIZMAR.USR
-// unless a link or a path says otherwise); for the operator's questions.
-const char* UserFileBaseName();
+WriteBackResult WriteUserTable(UserFile& file, UserTable& table, WriteBackMode mode);

@@ -1,6 +1,7 @@
 // The in-memory table of every player record, filled once at start and
-// written back on request. Slots are numbered from 1, as the screen shows them.
-// All of this is program-wide state that lives for the whole run.
+// written back on request. Slots are numbered from 1, as the screen shows
+// them. The program owns one table for the whole run and passes it to the
+// code that reads or changes it.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@ struct UserSlot : UserFields {
   UserRecord Loaded;
 };
 
-class UserTableType {
+class UserTable {
  public:
   UserSlot& operator[](int slot) {
     assert(slot >= 1 && slot <= MaxUsers);
@@ -29,11 +30,9 @@ class UserTableType {
     return slots_[slot - 1];
   }
 
+  int16_t RecordCount = 0;  // records loaded; fixed after the load
+  bool Modified = false;    // the table holds changes not yet written
+
  private:
   std::array<UserSlot, MaxUsers> slots_{};
 };
-
-extern UserTableType UserTable;
-extern int16_t RecordCount;      // records loaded; fixed after the load
-extern bool Modified;            // the table holds changes not yet written
-extern UserRecord RecordBuffer;  // every record passes through it, both ways

@@ -1,11 +1,11 @@
-// The Ctrl-Break flag, set from signal handlers and from the keyboard.
+// The Ctrl-Break flag: the program's one program-wide variable, because
+// signal handlers set it. Everything else that can end the program looks at
+// it and returns; only main decides what is written last and the exit status.
 #pragma once
 
 #include <signal.h>
 
 #include <csignal>
-
-namespace console {
 
 extern volatile std::sig_atomic_t BreakRequested;
 
@@ -20,5 +20,3 @@ void InstallBreakHandlers();
 // Adds the signals that InstallBreakHandlers handles to a set, for code that
 // blocks them outside its waits.
 void AddBreakSignals(sigset_t& set);
-
-}  // namespace console

@@ -1,6 +1,5 @@
-#include "console/break_request.h"
-
-namespace console {
+// The break flag and the handlers that set it.
+#include "signals/break_request.h"
 
 volatile std::sig_atomic_t BreakRequested = 0;
 
@@ -43,5 +42,3 @@ void InstallBreakHandlers() {
 void AddBreakSignals(sigset_t& set) {
   for (int sig : BreakSignals) sigaddset(&set, sig);
 }
-
-}  // namespace console
