@@ -94,4 +94,22 @@ constexpr uint8_t AltLetter(char letter) {
 }
 }  // namespace scan
 
+// One key as the editor sees it: an ordinary key's character code, or an
+// extended key's scan code, and which of the two it is.
+class Key {
+ public:
+  constexpr Key() = default;
+  static constexpr Key Character(uint8_t code) { return Key(code, false); }
+  static constexpr Key ScanCode(uint8_t code) { return Key(code, true); }
+
+  constexpr bool IsScanCode() const { return scanCode_; }
+  // The character code, or the scan code of an extended key.
+  constexpr uint8_t Code() const { return code_; }
+
+ private:
+  constexpr Key(uint8_t code, bool scanCode) : code_(code), scanCode_(scanCode) {}
+  uint8_t code_ = 0;
+  bool scanCode_ = false;
+};
+
 }  // namespace console

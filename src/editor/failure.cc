@@ -1,36 +1,49 @@
-// The failure path: the run-time error stop, and the Ctrl-Break ending for a
-// file operation that was interrupted.
+// The failure path: failed checks and interrupted file operations as the
+// end of the run, and the last words that main writes for them.
 #include "editor/failure.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
-#include "console/console.h"
+#include "editor/exit_status.h"
 
-void CheckIo(const IoResult& result) {
-  if (result.Failed()) RuntimeErrorStop(result);
+MaybeEnd CheckIo(const IoResult& result) {
+  if (result.Failed()) return RunEnd::ByFailure(result);
+  return std::nullopt;
 }
 
-void CheckIo(const LoadResult& result) {
-  if (result.Outcome == LoadOutcome::Interrupted) console::BreakStop();
-  CheckIo(result.Failure);
+MaybeEnd CheckIo(const LoadResult& result) {
+  if (result.Outcome == LoadOutcome::Interrupted) return RunEnd::ByBreak();
+  return CheckIo(result.Failure);
 }
 
-void CheckIo(const WriteBackResult& result) {
-  if (result.Outcome == WriteBackOutcome::Interrupted) console::BreakStop();
-  CheckIo(result.Failure);
+MaybeEnd CheckIo(const WriteBackResult& result) {
+  if (result.Outcome == WriteBackOutcome::Interrupted) return RunEnd::ByBreak();
+  return CheckIo(result.Failure);
 }
 
-void RuntimeErrorStop(const IoResult& result) {
-  // Pending output reaches the terminal first; the report then stays
-  // readable in the shell.
-  console::CloseConsole();
+int RuntimeErrorStop(const IoResult& result) {
   // A report to a closed pipe must still end with the error number.
   std::signal(SIGPIPE, SIG_IGN);
   std::printf("Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
               result.Place.Offset);
   std::fflush(stdout);
   if (!result.Detail.empty()) std::fprintf(stderr, "usredit: %s\n", result.Detail.c_str());
-  std::exit(result.ErrorNumber & 0xFF);
+  return result.ErrorNumber & 0xFF;
+}
+
+int FinishRun(const RunEnd& end) {
+  switch (end.Kind) {
+    case RunEnd::How::Status:
+      return end.Status;
+    case RunEnd::How::Break:
+      // The screen that showed "^C" is gone with the terminal's alternate
+      // screen; the shell shows it again.
+      std::fputs("^C\r\n", stdout);
+      std::fflush(stdout);
+      return exit_status::Break;
+    case RunEnd::How::RuntimeError:
+      return RuntimeErrorStop(end.Failure);
+  }
+  return end.Status;
 }

@@ -1,17 +1,23 @@
-// The program's one failure path: a failed check ends the program with the
-// run-time error report on standard output and the error number as status.
+// The program's failure path. A failed check becomes a RunEnd that travels
+// up to main; main then writes the run-time error report or the Ctrl-Break
+// line, with the terminal already given back.
 #pragma once
 
+#include "editor/run_end.h"
 #include "userfile/io_result.h"
 #include "userfile/user_file.h"
 
-// Stops the program through RuntimeErrorStop if the operation failed.
-void CheckIo(const IoResult& result);
+// The end of the run when the operation failed; nothing when it succeeded.
+MaybeEnd CheckIo(const IoResult& result);
 // The same for the load and the write-back; one that stopped because
-// Ctrl-Break was pressed ends the program as Ctrl-Break does.
-void CheckIo(const LoadResult& result);
-void CheckIo(const WriteBackResult& result);
+// Ctrl-Break was pressed ends the run as Ctrl-Break does.
+MaybeEnd CheckIo(const LoadResult& result);
+MaybeEnd CheckIo(const WriteBackResult& result);
 
-// Gives the terminal back, writes "Runtime error NNN at SSSS:OOOO." and a
-// line on standard error saying what went wrong, and exits.
-[[noreturn]] void RuntimeErrorStop(const IoResult& result);
+// Writes "Runtime error NNN at SSSS:OOOO." and a line feed to standard
+// output and a line saying what went wrong to standard error; returns the
+// exit status, the error number's low 8 bits.
+int RuntimeErrorStop(const IoResult& result);
+
+// Writes the run's last words, if it has any, and returns its exit status.
+int FinishRun(const RunEnd& end);

@@ -6,97 +6,77 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
-#include "editor/layout.h"
 #include "editor/number_entry.h"
-#include "editor/program_state.h"
 #include "editor/prompts.h"
-#include "userfile/user_table.h"
-
-using namespace console;
+#include "editor/screen_layout.h"
 
 namespace {
 
-template <int Width>
-void EditText(int row, ShortString<Width> UserSlot::*field) {
-  const std::string_view blank = Spaces.substr(0, Width);
-  MoveCursor(ValueColumn, row);
-  SetForeground(colour::White);
-  SetBackground(colour::Blue);
-  WriteText(blank);
+void PaintEntryField(console::Console& console, const FieldDescription& field) {
+  console.MoveCursor(ValueColumn, field.Row);
+  console.SetForeground(colour::White);
+  console.SetBackground(colour::Blue);
+  console.WriteText(Spaces.substr(0, field.EntryWidth));
+}
 
-  MoveCursor(ValueColumn, row);
-  ShortString<Width> entry(ReadLineText(Width));
-  SkipLine();
+void EditText(EditorSession& session, const FieldDescription& field) {
+  console::Console& console = session.Console;
+  PaintEntryField(console, field);
+
+  console.MoveCursor(ValueColumn, field.Row);
+  // Room for the widest text field; each takes up to its own capacity.
+  ShortString<NameCapacity> typed(console.ReadLineText(field.Capacity));
+  console.SkipLine();
   // Unlike the number editors, a text editor neither blanks its field nor
   // restores the colours: the record screen drawn next writes the new text
   // over the field, and what lies past it stays blue until then, as the
   // editor has always looked.
-  if (entry.Empty()) return;
+  if (typed.Empty()) return;
 
-  char padded[Width];
-  std::string_view typed = entry.View();
-  for (int i = 0; i < Width; ++i) padded[i] = i < static_cast<int>(typed.size()) ? typed[i] : ' ';
-  entry = UpperCase(ShortString<Width>(std::string_view(padded, Width)));
+  char padded[NameCapacity];
+  for (int i = 0; i < field.Capacity; ++i)
+    padded[i] = i < typed.Length() ? static_cast<char>(typed.At(i)) : ' ';
+  ShortString<NameCapacity> entry =
+      UpperCase(ShortString<NameCapacity>(std::string_view(padded, field.Capacity)));
 
-  AskSaveChange();
-  if (Confirmed) {
-    UserTable[CurrentRecord].*field = entry;
-    Modified = true;
+  if (AskSaveChange(session)) {
+    SetText(session.Table[session.CurrentRecord], field.Id, entry.View());
+    session.Table.Modified = true;
   }
 }
 
-// Reads EntryText into a white-on-blue field of blankWidth cells, converts it
-// with parse, and on a valid entry and a yes calls store.
-void EditNumber(int row, int blankWidth, void (*parse)(), void (*store)(UserSlot&)) {
-  Confirmed = false;
-  const std::string_view blank = Spaces.substr(0, blankWidth);
-  SetForeground(colour::White);
-  SetBackground(colour::Blue);
-  MoveCursor(ValueColumn, row);
-  WriteText(blank);
+void EditNumber(EditorSession& session, const FieldDescription& field) {
+  console::Console& console = session.Console;
+  PaintEntryField(console, field);
 
-  MoveCursor(ValueColumn, row);
-  EntryText = ReadLineText(EntryCapacity);
-  SkipLine();
-  SetBackground(colour::Black);
+  console.MoveCursor(ValueColumn, field.Row);
+  session.EntryText = console.ReadLineText(EntryCapacity);
+  console.SkipLine();
+  console.SetBackground(colour::Black);
 
-  parse();
-  if (Confirmed) AskSaveChange();
-  if (Confirmed) {
-    store(UserTable[CurrentRecord]);
-    Modified = true;
+  std::optional<int32_t> value;
+  if (field.Kind == FieldKind::Number32) {
+    session.EntryLong = ParseLongEntry(session.EntryText.View());
+    value = session.EntryLong;
+  } else {
+    session.EntryInt = ParseIntEntry(session.EntryText.View());
+    value = session.EntryInt;
   }
-  MoveCursor(ValueColumn, row);
-  WriteText(blank);
+  if (value && AskSaveChange(session)) {
+    SetNumber(session.Table[session.CurrentRecord], field.Id, *value);
+    session.Table.Modified = true;
+  }
+  // The entry field is blanked whatever came of it, in the colours the
+  // prompt may have left.
+  console.MoveCursor(ValueColumn, field.Row);
+  console.WriteText(Spaces.substr(0, field.EntryWidth));
 }
 
 }  // namespace
 
-void EditName() {
-  EditText<NameCapacity>(row::Name, &UserSlot::Name);
-}
-
-void EditLastPlayed() {
-  EditText<DateCapacity>(row::LastPlayed, &UserSlot::LastPlayed);
-}
-
-void EditHighScore() {
-  EditNumber(row::HighScore, entry_width::HighScore, ParseIntEntry,
-             [](UserSlot& s) { s.HighScore = EntryInt; });
-}
-
-void EditNextQuestion() {
-  EditNumber(row::NextQuestion, entry_width::NextQuestion, ParseIntEntry,
-             [](UserSlot& s) { s.NextQuestion = EntryInt; });
-}
-
-void EditTimesPlayed() {
-  EditNumber(row::TimesPlayed, entry_width::TimesPlayed, ParseIntEntry,
-             [](UserSlot& s) { s.TimesPlayed = EntryInt; });
-}
-
-void EditCumulative() {
-  EditNumber(row::Cumulative, entry_width::Cumulative, ParseLongEntry,
-             [](UserSlot& s) { s.Cumulative = EntryLong; });
+void EditField(EditorSession& session, const FieldDescription& field) {
+  if (field.Kind == FieldKind::Text)
+    EditText(session, field);
+  else
+    EditNumber(session, field);
 }

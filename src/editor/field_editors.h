@@ -3,9 +3,27 @@
 // the value in slot CurrentRecord and sets Modified.
 #pragma once
 
-void EditName();
-void EditHighScore();
-void EditNextQuestion();
-void EditTimesPlayed();
-void EditLastPlayed();
-void EditCumulative();
+#include "editor/editor_session.h"
+#include "userfile/record_fields.h"
+
+// The editor of one field, by its kind.
+void EditField(EditorSession& session, const FieldDescription& field);
+
+inline void EditName(EditorSession& session) {
+  EditField(session, Field(FieldId::Name));
+}
+inline void EditHighScore(EditorSession& session) {
+  EditField(session, Field(FieldId::HighScore));
+}
+inline void EditNextQuestion(EditorSession& session) {
+  EditField(session, Field(FieldId::NextQuestion));
+}
+inline void EditTimesPlayed(EditorSession& session) {
+  EditField(session, Field(FieldId::TimesPlayed));
+}
+inline void EditLastPlayed(EditorSession& session) {
+  EditField(session, Field(FieldId::LastPlayed));
+}
+inline void EditCumulative(EditorSession& session) {
+  EditField(session, Field(FieldId::Cumulative));
+}

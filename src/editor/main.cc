@@ -1,15 +1,72 @@
 // usredit: the full-screen editor for a Quizmar user file, QUIZMAR.USR in
 // the current folder unless another FILE is named; with an option it lists,
 // exports or imports the records instead, without a terminal.
+//
+// main owns everything the run works on (the user file, its table, the
+// terminal and the console) and is the one place that writes the run's last
+// words and decides its exit status.
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "console/console.h"
+#include "console/system_terminal.h"
 #include "editor/command_line.h"
+#include "editor/editor_session.h"
 #include "editor/exit_status.h"
+#include "editor/failure.h"
 #include "editor/main_loop.h"
 #include "editor/transfer_modes.h"
+#include "signals/break_request.h"
 #include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+namespace {
+
+int PrintAndFlush(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 ? exit_status::Success : exit_status::OutputFailed;
+}
+
+RunEnd Run(const CommandLine& options) {
+  // The table and the remembered file are large; they live for the whole run.
+  auto table = std::make_unique<UserTable>();
+  std::string path = options.File != nullptr ? options.File : UserFileName;
+  switch (options.Mode) {
+    case RunMode::Help:
+      return RunEnd::WithStatus(PrintAndFlush(UsageText()));
+    case RunMode::Version:
+      return RunEnd::WithStatus(PrintAndFlush(VersionText()));
+    case RunMode::List: {
+      // Only reads: nothing to stop cleanly, so signals keep their defaults.
+      UserFile file(path);
+      return RunList(file, *table);
+    }
+    case RunMode::Export: {
+      UserFile file(path);
+      return RunExport(file, *table, options.Format);
+    }
+    case RunMode::Import: {
+      UserFile file(path, options.Backup, &BreakRequested);
+      return RunImport(file, *table, options.ImportPath, options.Format);
+    }
+    case RunMode::Edit:
+      break;
+  }
+  // Ctrl-Break also cuts short a slow load or write-back.
+  UserFile file(path, options.Backup, &BreakRequested);
+  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal();
+  console::Console console(*terminal);
+  EditorSession session{console, file, *table};
+  EditorStart start;
+  start.Record = options.StartRecord;
+  if (options.FindText) start.FindText = &*options.FindText;
+  start.FindTextAsGiven = options.FindTextAsGiven;
+  return RunEditor(session, start);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The locale's character set: for the text to find and the listing.
@@ -20,27 +77,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usredit: %s\nTry 'usredit --help'.\n", fault.c_str());
     return exit_status::UsageError;
   }
-  if (options.File != nullptr) UserFilePath = options.File;
-  KeepBackup = options.Backup;
-  switch (options.Mode) {
-    case RunMode::Help:
-      std::fputs(UsageText(), stdout);
-      return std::fflush(stdout) == 0 ? exit_status::Success : exit_status::OutputFailed;
-    case RunMode::Version:
-      std::fputs(VersionText(), stdout);
-      return std::fflush(stdout) == 0 ? exit_status::Success : exit_status::OutputFailed;
-    case RunMode::List:
-      return RunList();
-    case RunMode::Export:
-      return RunExport(options.Format);
-    case RunMode::Import:
-      return RunImport(options.ImportPath, options.Format);
-    case RunMode::Edit:
-      break;
-  }
-  EditorStart start;
-  start.Record = options.StartRecord;
-  if (options.FindText) start.FindText = &*options.FindText;
-  start.FindTextAsGiven = options.FindTextAsGiven;
-  return RunEditor(start);
+  return FinishRun(Run(options));
 }

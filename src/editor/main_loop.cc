@@ -3,106 +3,144 @@
 
 #include <cstdio>
 
-#include "console/break_request.h"
-#include "console/console.h"
 #include "console/pc_keys.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/field_editors.h"
-#include "editor/layout.h"
-#include "editor/program_state.h"
 #include "editor/prompts.h"
 #include "editor/record_screen.h"
 #include "editor/record_search.h"
-#include "userfile/user_file.h"
-#include "userfile/user_table.h"
+#include "editor/screen_layout.h"
 
-using namespace console;
+namespace {
 
-int RunEditor(const EditorStart& start) {
-  OpenConsole();
-  // Ctrl-Break also cuts short a slow load or write-back.
-  SetStopFlag(&console::BreakRequested);
-  CheckIo(LoadUserFile());
-  CurrentRecord = 1;
+using console::Key;
+namespace scan = console::scan;
+
+// Where the editor starts, or nothing when --find finds no name.
+std::optional<int16_t> StartRecord(const UserTable& table, const EditorStart& start) {
   if (start.Record) {
     // Clamped as F7 and F8 clamp: the upper bound first, then the lower.
     long long record = *start.Record;
-    if (record > RecordCount) record = RecordCount;
+    if (record > table.RecordCount) record = table.RecordCount;
     if (record < 1) record = 1;
-    CurrentRecord = static_cast<int16_t>(record);
-  } else if (start.FindText != nullptr) {
-    int found = FirstRecordNamed(*start.FindText);
-    if (found == 0) {
-      CloseConsole();
-      std::fprintf(stderr, "usredit: no name in %s contains \"%s\".\n", UserFilePath,
-                   start.FindTextAsGiven);
-      return exit_status::NoRecordFound;
-    }
-    CurrentRecord = static_cast<int16_t>(found);
+    return static_cast<int16_t>(record);
   }
-  SetBackground(colour::Black);
-  ClearScreen();
-  Modified = false;
-
-  for (;;) {
-    do {
-      ShowRecord();
-      HandleKey();
-    } while (LastKey != key::Esc);
-
-    WriteBackWithheld = false;
-    if (Modified) RewriteUserFile();
-    // Asked to save, the operator kept a file that changed on disk: the
-    // changes stay, and so does the editor.
-    if (!WriteBackWithheld) break;
+  if (start.FindText != nullptr) {
+    int found = FirstRecordNamed(table, *start.FindText);
+    if (found == 0) return std::nullopt;
+    return static_cast<int16_t>(found);
   }
-  ClearScreen();
-  CloseConsole();
-  return 0;
+  return 1;
 }
 
-void HandleKey() {
+// Gives the terminal back as the end requires: after Ctrl-Break with "^C"
+// shown.
+RunEnd Closed(console::Console& console, const RunEnd& end) {
+  if (end.Kind == RunEnd::How::Break)
+    console.CloseAfterBreak();
+  else
+    console.CloseConsole();
+  return end;
+}
+
+// The record loop until Esc, and the write-back offer, until the operator
+// leaves with nothing kept back.
+MaybeEnd Browse(EditorSession& session) {
+  for (;;) {
+    do {
+      ShowRecord(session.Console, session.Table, session.CurrentRecord);
+      if (MaybeEnd end = HandleKey(session)) return end;
+    } while (session.LastKey.Code() != console::key::Esc);
+
+    if (!session.Table.Modified) return std::nullopt;
+    RewriteOutcome offer = RewriteUserFile(session);
+    if (offer.End) return offer.End;
+    // Asked to save, the operator kept a file that changed on disk: the
+    // changes stay, and so does the editor.
+    if (!offer.Withheld) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
+  console::Console& console = session.Console;
+  if (const char* problem = console.OpenConsole()) {
+    std::fprintf(stderr, "usredit: %s\n", problem);
+    return RunEnd::WithStatus(exit_status::NotATerminal);
+  }
+  try {
+    if (MaybeEnd end = CheckIo(LoadUserFile(session.File, session.Table)))
+      return Closed(console, *end);
+    std::optional<int16_t> first = StartRecord(session.Table, start);
+    if (!first) {
+      console.CloseConsole();
+      std::fprintf(stderr, "usredit: no name in %s contains \"%s\".\n", session.File.Path().c_str(),
+                   start.FindTextAsGiven);
+      return RunEnd::WithStatus(exit_status::NoRecordFound);
+    }
+    session.CurrentRecord = *first;
+    console.SetBackground(colour::Black);
+    console.ClearScreen();
+    session.Table.Modified = false;
+
+    if (MaybeEnd end = Browse(session)) return Closed(console, *end);
+    console.ClearScreen();
+    console.CloseConsole();
+    return RunEnd::WithStatus(exit_status::Success);
+  } catch (const console::BreakRequest&) {
+    console.CloseAfterBreak();
+    return RunEnd::ByBreak();
+  }
+}
+
+MaybeEnd HandleKey(EditorSession& session) {
+  console::Console& console = session.Console;
   // Sleeps until a key arrives instead of polling KeyWaiting.
-  WaitForKey();
-  LastKey = GetKey();
-  if (LastKey == key::Extended) {
-    LastKey = GetKey();
-    switch (LastKey) {
+  console.WaitForKey();
+  uint8_t byte = console.GetKey();
+  session.LastKey =
+      byte == console::key::Extended ? Key::ScanCode(console.GetKey()) : Key::Character(byte);
+  MaybeEnd end;
+  if (session.LastKey.IsScanCode()) {
+    switch (session.LastKey.Code()) {
       case scan::F1:
-        EditName();
+        EditName(session);
         break;
       case scan::F2:
-        EditHighScore();
+        EditHighScore(session);
         break;
       case scan::F3:
-        EditNextQuestion();
+        EditNextQuestion(session);
         break;
       case scan::F4:
-        EditTimesPlayed();
+        EditTimesPlayed(session);
         break;
       case scan::F5:
-        EditLastPlayed();
+        EditLastPlayed(session);
         break;
       case scan::F6:
-        EditCumulative();
+        EditCumulative(session);
         break;
       case scan::F7:
-        ++CurrentRecord;
+        ++session.CurrentRecord;
         break;
       case scan::F8:
-        --CurrentRecord;
+        --session.CurrentRecord;
         break;
       case scan::F9:
-        ToggleDelete();
+        ToggleDelete(session);
         break;
       case scan::F10:
-        RewriteUserFile();
+        end = RewriteUserFile(session).End;
         break;
       default:
         break;
     }
   }
-  if (CurrentRecord > RecordCount) CurrentRecord = RecordCount;
-  if (CurrentRecord < 1) CurrentRecord = 1;
+  if (session.CurrentRecord > session.Table.RecordCount)
+    session.CurrentRecord = session.Table.RecordCount;
+  if (session.CurrentRecord < 1) session.CurrentRecord = 1;
+  return end;
 }

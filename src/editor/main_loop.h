@@ -1,7 +1,11 @@
+// The editor: start-up, the record loop until Esc, the write-back offer.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "editor/editor_session.h"
+#include "editor/run_end.h"
 
 // Where the editor starts: record 1, or the record that --record or --find
 // names.
@@ -11,9 +15,10 @@ struct EditorStart {
   const char* FindTextAsGiven = nullptr;     // for the sentence when none does
 };
 
-// The whole program: start-up, the record loop until Esc, the write-back
-// offer. Returns the exit status.
-int RunEditor(const EditorStart& start = {});
+// The whole editor on the session's console, file and table. Returns how
+// the run ended, with the terminal already given back.
+RunEnd RunEditor(EditorSession& session, const EditorStart& start = {});
 
 // Waits for one key and acts on it; keeps CurrentRecord within the records.
-void HandleKey();
+// Returns the end of the run when a write-back failed or was interrupted.
+MaybeEnd HandleKey(EditorSession& session);

@@ -1,6 +1,6 @@
+// The number syntax of typed entries, and the ranges the number editors
+// accept.
 #include "editor/number_entry.h"
-
-#include "editor/program_state.h"
 
 namespace {
 
@@ -57,19 +57,16 @@ TextToLongResult TextToLong(std::string_view text) {
   return {static_cast<int32_t>(accumulator), 0};
 }
 
-void ParseIntEntry() {
-  Confirmed = false;
-  TextToLongResult r = TextToLong(EntryText.View());
-  EntryInt = static_cast<int16_t>(static_cast<uint16_t>(r.Value & 0xFFFF));
+std::optional<int16_t> ParseIntEntry(std::string_view entryText) {
+  TextToLongResult r = TextToLong(entryText);
   // Narrowing a value beyond 16 bits would store a different number, so the
   // whole of it must fit.
-  if (r.ErrorPosition == 0 && r.Value >= 0 && r.Value <= INT16_MAX) Confirmed = true;
+  if (r.ErrorPosition != 0 || r.Value < 0 || r.Value > INT16_MAX) return std::nullopt;
+  return static_cast<int16_t>(r.Value);
 }
 
-void ParseLongEntry() {
-  Confirmed = false;
-  TextToLongResult r = TextToLong(EntryText.View());
-  EntryLong = r.Value;
-  if (r.ErrorPosition == 0) Confirmed = true;
-  if (EntryLong < 0) Confirmed = false;
+std::optional<int32_t> ParseLongEntry(std::string_view entryText) {
+  TextToLongResult r = TextToLong(entryText);
+  if (r.ErrorPosition != 0 || r.Value < 0) return std::nullopt;
+  return r.Value;
 }

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "userfile/short_string.h"
+
+// The characters a number editor takes from the typed line.
+constexpr int EntryCapacity = 12;
 
 struct TextToLongResult {
   int32_t Value = 0;
@@ -16,10 +20,12 @@ struct TextToLongResult {
 // hexadecimal fills 32 bits as two's complement.
 TextToLongResult TextToLong(std::string_view text);
 
-// EntryText into EntryInt: valid only for 0 to 32767. Sets Confirmed.
-void ParseIntEntry();
-// EntryText into EntryLong: valid only for 0 to 2147483647. Sets Confirmed.
-void ParseLongEntry();
+// A typed entry for a 16-bit field: its value when it is valid and within
+// 0 to 32767, else nothing.
+std::optional<int16_t> ParseIntEntry(std::string_view entryText);
+// A typed entry for the 32-bit field: its value when it is valid and within
+// 0 to 2147483647, else nothing.
+std::optional<int32_t> ParseLongEntry(std::string_view entryText);
 
 // Letters a to z become A to Z; every other byte stays.
 constexpr uint8_t UpperCaseLetter(uint8_t c) {

@@ -10,16 +10,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/console.h"
 #include "editor/center.h"
 #include "editor/failure.h"
-#include "editor/layout.h"
 #include "editor/number_entry.h"
-#include "editor/program_state.h"
-#include "userfile/user_file.h"
-#include "userfile/user_table.h"
-
-using namespace console;
+#include "editor/screen_layout.h"
 
 namespace {
 
@@ -37,84 +31,86 @@ constexpr Prompt SavePrompt{"Save this Change [y/N]", colour::Yellow, 25};
 // The widest text that Center keeps on one row.
 constexpr int WidestQuestion = 67;
 
-// Room for a question built around the file's name; fixed, so that asking
-// allocates nothing.
-char QuestionText[WidestQuestion + 1];
+// A question or notice about the file, built in the caller's room: the name
+// (cut if it is long) and the words after it. Its blanking run reaches as
+// far past it as the write-back question's does.
+struct FileQuestion {
+  char Text[WidestQuestion + 1];
+  Prompt AsPrompt;
+};
 
-// A question or notice about the file: the name (cut if it is long) and the
-// words after it. Its blanking run reaches as far past it as the write-back
-// question's does.
-Prompt AboutTheFile(const char* after, int echoCovered) {
+void AboutTheFile(const UserFile& file, const char* after, int echoCovered, FileQuestion& out) {
   int room = WidestQuestion - static_cast<int>(std::strlen(after));
-  std::snprintf(QuestionText, sizeof QuestionText, "%.*s%s", room, UserFileBaseName(), after);
-  int length = static_cast<int>(std::strlen(QuestionText));
+  std::snprintf(out.Text, sizeof out.Text, "%.*s%s", room, file.BaseName(), after);
+  int length = static_cast<int>(std::strlen(out.Text));
   int end = (ScreenWidth - length) / 2 + length + echoCovered;
   int width = length;
   while ((ScreenWidth - width) / 2 + width < end) ++width;
-  return {QuestionText, colour::White, width};
+  out.AsPrompt = {out.Text, colour::White, width};
 }
 
-void Ask(const Prompt& prompt) {
-  Confirmed = false;
-  MoveCursor(1, PromptRow);
-  SetForeground(prompt.Colour);
-  SetBackground(colour::Black);
-  WriteText(Center(prompt.Question, ScreenWidth).View());
+void ShowQuestion(console::Console& console, const Prompt& prompt) {
+  console.MoveCursor(1, PromptRow);
+  console.SetForeground(prompt.Colour);
+  console.SetBackground(colour::Black);
+  console.WriteText(Center(prompt.Question, ScreenWidth).View());
+}
 
+void BlankQuestion(console::Console& console, const Prompt& prompt) {
+  console.MoveCursor(1, PromptRow);
+  console.WriteText(Center(Spaces.substr(0, prompt.BlankingWidth), ScreenWidth).View());
+}
+
+// Shows the question, reads the answer line and blanks the question again.
+bool Ask(console::Console& console, const Prompt& prompt) {
+  ShowQuestion(console, prompt);
   // An empty line answers with its 13, and SkipLine then waits for, and
   // drops, one more line.
-  uint8_t answer = ReadLineChar();
-  SkipLine();
-  if (UpperCaseLetter(answer) == 'Y') Confirmed = true;
-
-  MoveCursor(1, PromptRow);
-  WriteText(Center(Spaces.substr(0, prompt.BlankingWidth), ScreenWidth).View());
+  uint8_t answer = console.ReadLineChar();
+  console.SkipLine();
+  bool confirmed = UpperCaseLetter(answer) == 'Y';
+  BlankQuestion(console, prompt);
+  return confirmed;
 }
 
 }  // namespace
 
-void ToggleDelete() {
-  UserSlot& slot = UserTable[CurrentRecord];
+bool ToggleDelete(EditorSession& session) {
+  UserSlot& slot = session.Table[session.CurrentRecord];
   bool marked = slot.Deleted == 1;
-  Ask(marked ? UndeletePrompt : DeletePrompt);
-  if (!Confirmed) return;
+  if (!Ask(session.Console, marked ? UndeletePrompt : DeletePrompt)) return false;
   slot.Deleted = marked ? 0 : 1;
-  Modified = true;
+  session.Table.Modified = true;
+  return true;
 }
 
-void RewriteUserFile() {
-  WriteBackWithheld = false;
-  Ask(RewritePrompt);
-  if (!Confirmed) return;
-  WriteBackResult result = WriteUserTable(WriteBackMode::CompareFirst);
+RewriteOutcome RewriteUserFile(EditorSession& session) {
+  console::Console& console = session.Console;
+  if (!Ask(console, RewritePrompt)) return {};
+  WriteBackResult result = WriteUserTable(session.File, session.Table, WriteBackMode::CompareFirst);
+  FileQuestion question;
   if (result.Outcome == WriteBackOutcome::Locked) {
     // The row says why nothing happens for a moment.
-    Prompt notice = AboutTheFile(" is locked; waiting for it", 0);
-    MoveCursor(1, PromptRow);
-    SetForeground(notice.Colour);
-    SetBackground(colour::Black);
-    WriteText(Center(notice.Question, ScreenWidth).View());
-    ShowScreen();
-    result = WriteUserTable(WriteBackMode::WaitForLock);
-    MoveCursor(1, PromptRow);
-    WriteText(Center(Spaces.substr(0, notice.BlankingWidth), ScreenWidth).View());
+    AboutTheFile(session.File, " is locked; waiting for it", 0, question);
+    ShowQuestion(console, question.AsPrompt);
+    console.ShowScreen();
+    result = WriteUserTable(session.File, session.Table, WriteBackMode::WaitForLock);
+    BlankQuestion(console, question.AsPrompt);
   }
   if (result.Outcome == WriteBackOutcome::Locked ||
       result.Outcome == WriteBackOutcome::ChangedOnDisk) {
     // The rewrite question covers the first 4 echoed characters; so do these.
-    Ask(AboutTheFile(result.Outcome == WriteBackOutcome::Locked
-                         ? " is locked. ReWrite anyway [y/N]"
-                         : " changed on disk. ReWrite anyway [y/N]",
-                     4));
-    if (!Confirmed) {
-      WriteBackWithheld = true;
-      return;
-    }
-    result = WriteUserTable(WriteBackMode::OverwriteAnyway);
+    AboutTheFile(session.File,
+                 result.Outcome == WriteBackOutcome::Locked
+                     ? " is locked. ReWrite anyway [y/N]"
+                     : " changed on disk. ReWrite anyway [y/N]",
+                 4, question);
+    if (!Ask(console, question.AsPrompt)) return {.Withheld = true, .End = std::nullopt};
+    result = WriteUserTable(session.File, session.Table, WriteBackMode::OverwriteAnyway);
   }
-  CheckIo(result);
+  return {.Withheld = false, .End = CheckIo(result)};
 }
 
-void AskSaveChange() {
-  Ask(SavePrompt);
+bool AskSaveChange(EditorSession& session) {
+  return Ask(session.Console, SavePrompt);
 }

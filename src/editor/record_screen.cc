@@ -7,104 +7,95 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/console.h"
 #include "editor/center.h"
-#include "editor/layout.h"
 #include "editor/number_text.h"
-#include "editor/program_state.h"
-#include "userfile/user_table.h"
-
-using namespace console;
+#include "editor/screen_layout.h"
+#include "userfile/record_fields.h"
 
 namespace {
 
 constexpr std::string_view Title = "- * -  Quizmar Userfile Editor  - * -";
 constexpr std::string_view DeletedMarker = "DELETED";
 constexpr std::string_view NoMarker = "       ";
+constexpr std::string_view AverageLabel = "Average Score: ";
 constexpr std::string_view HelpLine1 =
     "F1-Name     F2-High Score     F3-Question     F4-Plays     F5-Date ";
 constexpr std::string_view HelpLine2 =
     "F6-Cume     F7-Forward        F8-Backward     F9-Delete    F10-File";
 constexpr std::string_view PassOverRow = "\n\r";
-// Spaces after a number cover what is left of a longer value drawn before.
-// A 16-bit number takes 1 to 6 characters, so 5 always suffice for it; a
-// cumulative score that shrinks by more leaves its tail visible, as the
-// screen has always looked. The counter is followed by 5 as well.
-constexpr std::string_view AfterHighScore = "       ";
-constexpr std::string_view AfterNumber = "     ";
+// Spaces after the average score and after the counter, as after most
+// numbers: they cover what is left of a longer value drawn before.
+constexpr int SpacesAfterNumber = 5;
 
-void WriteCentred(std::string_view text) {
-  WriteText(Center(text, ScreenWidth).View());
+// The screen writes the fields one row after the other, then the average.
+constexpr bool FieldsOnConsecutiveRows() {
+  for (size_t i = 1; i < RecordFields.size(); ++i)
+    if (RecordFields[i].Row != RecordFields[i - 1].Row + 1) return false;
+  return RecordFields.back().Row + 1 == row::AverageScore;
 }
-void EndLine() {
-  WriteLine("");
-}
+static_assert(FieldsOnConsecutiveRows());
 
-void WriteLabel(std::string_view label) {
-  SetForeground(colour::LightGreen);
-  WriteText(label);
-  SetForeground(colour::White);
+void WriteCentred(console::Console& console, std::string_view text) {
+  console.WriteText(Center(text, ScreenWidth).View());
 }
 
-// A name or a date is whatever bytes the file held: shown, never acted on.
-void WriteTextField(std::string_view label, std::string_view value) {
-  WriteLabel(label);
-  WriteGlyphs(value);
+void WriteLabel(console::Console& console, std::string_view label) {
+  console.SetForeground(colour::LightGreen);
+  console.WriteText(label);
+  console.SetForeground(colour::White);
 }
 
-void WriteNumberField(std::string_view label, std::string_view value, std::string_view trailing) {
-  WriteLabel(label);
-  WriteText(value);
-  WriteText(trailing);
+void WriteNumber(console::Console& console, int64_t value, int spacesAfter) {
+  console.WriteText(NumberText(value).View());
+  console.WriteText(Spaces.substr(0, spacesAfter));
+}
+
+// One field's row: a name or a date is whatever bytes the file held, shown
+// and never acted on; a number is followed by its spaces.
+void WriteField(console::Console& console, const UserSlot& slot, const FieldDescription& field) {
+  WriteLabel(console, field.Label);
+  if (field.Kind == FieldKind::Text)
+    console.WriteGlyphs(TextOf(slot, field.Id));
+  else
+    WriteNumber(console, NumberOf(slot, field.Id), field.SpacesAfter);
 }
 
 }  // namespace
 
-void ShowRecord() {
-  const UserSlot& slot = UserTable[CurrentRecord];
+void ShowRecord(console::Console& console, const UserTable& table, int currentRecord) {
+  const UserSlot& slot = table[currentRecord];
 
-  MoveCursor(1, row::Title);
-  SetForeground(colour::LightRed);
-  SetBackground(colour::Black);
-  WriteLine(Center(Title, ScreenWidth).View());
+  console.MoveCursor(1, row::Title);
+  console.SetForeground(colour::LightRed);
+  console.SetBackground(colour::Black);
+  console.WriteLine(Center(Title, ScreenWidth).View());
 
-  SetForeground(colour::Yellow);
-  WriteCentred(slot.Deleted == 1 ? DeletedMarker : NoMarker);
-  WriteText(PassOverRow);
-  EndLine();
+  console.SetForeground(colour::Yellow);
+  WriteCentred(console, slot.Deleted == 1 ? DeletedMarker : NoMarker);
+  console.WriteText(PassOverRow);
+  console.WriteLine("");
 
-  WriteTextField("Players Name : ", slot.Name.View());
-  EndLine();
-  WriteTextField("Last Played  : ", slot.LastPlayed.View());
-  EndLine();
-  WriteNumberField("Highest Score: ", NumberText(slot.HighScore).View(), AfterHighScore);
-  EndLine();
-  WriteNumberField("Cumulative   : ", NumberText(slot.Cumulative).View(), AfterNumber);
-  EndLine();
-  WriteNumberField("Times Played : ", NumberText(slot.TimesPlayed).View(), AfterNumber);
-  EndLine();
-  WriteNumberField("Next Question: ", NumberText(slot.NextQuestion).View(), AfterNumber);
-  EndLine();
-  WriteNumberField("Average Score: ",
-                   NumberText(AverageScore(slot.Cumulative, slot.TimesPlayed)).View(), AfterNumber);
-  WriteText(PassOverRow);
-  EndLine();
+  for (const FieldDescription& field : RecordFields) {
+    WriteField(console, slot, field);
+    console.WriteLine("");
+  }
+  WriteLabel(console, AverageLabel);
+  WriteNumber(console, AverageScore(slot.Cumulative, slot.TimesPlayed), SpacesAfterNumber);
+  console.WriteText(PassOverRow);
+  console.WriteLine("");
 
   char counter[40];
-  int length =
-      std::snprintf(counter, sizeof counter, "Record #%d of %d", CurrentRecord, RecordCount);
-  SetForeground(colour::LightMagenta);
-  WriteCentred(std::string_view(counter, length));
-  WriteText(AfterNumber);
-  WriteText(PassOverRow);
-  EndLine();
+  int length = std::snprintf(counter, sizeof counter, "Record #%d of %d", currentRecord,
+                             static_cast<int>(table.RecordCount));
+  console.SetForeground(colour::LightMagenta);
+  WriteCentred(console, std::string_view(counter, length));
+  console.WriteText(Spaces.substr(0, SpacesAfterNumber));
+  console.WriteText(PassOverRow);
+  console.WriteLine("");
 
-  SetForeground(colour::LightCyan);
-  WriteLine(Center(HelpLine1, ScreenWidth).View());
-  WriteLine(Center(HelpLine2, ScreenWidth).View());
+  console.SetForeground(colour::LightCyan);
+  console.WriteLine(Center(HelpLine1, ScreenWidth).View());
+  console.WriteLine(Center(HelpLine2, ScreenWidth).View());
 
-  // No yes given on an earlier screen may count for what the operator does
-  // on this one.
-  Confirmed = false;
-  MoveCursor(ValueColumn, row::Name);
+  console.MoveCursor(ValueColumn, Field(FieldId::Name).Row);
 }

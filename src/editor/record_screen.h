@@ -1,5 +1,9 @@
+// The record screen.
 #pragma once
 
-// Draws the record screen of CurrentRecord in place, over what is there,
-// and leaves the cursor at the name's value in colours 11 on 0.
-void ShowRecord();
+#include "console/console.h"
+#include "userfile/user_table.h"
+
+// Draws the record screen of slot currentRecord in place, over what is
+// there, and leaves the cursor at the name's value in colours 11 on 0.
+void ShowRecord(console::Console& console, const UserTable& table, int currentRecord);

@@ -1,9 +1,9 @@
+// Finding a record by a part of its name.
 #include "editor/record_search.h"
 
 #include <cwctype>
 
 #include "console/code_page.h"
-#include "userfile/user_table.h"
 
 namespace {
 
@@ -13,13 +13,13 @@ char32_t Folded(char32_t c) {
 
 }  // namespace
 
-int FirstRecordNamed(const std::u32string& text) {
+int FirstRecordNamed(const UserTable& table, const std::u32string& text) {
   std::u32string wanted;
   for (char32_t c : text) wanted += Folded(c);
-  for (int slot = 1; slot <= RecordCount; ++slot) {
+  for (int slot = 1; slot <= table.RecordCount; ++slot) {
     std::u32string name;
-    for (int i = 0; i < UserTable[slot].Name.Length(); ++i)
-      name += Folded(console::GlyphForByte(UserTable[slot].Name.At(i)));
+    for (int i = 0; i < table[slot].Name.Length(); ++i)
+      name += Folded(console::GlyphForByte(table[slot].Name.At(i)));
     if (name.find(wanted) != std::u32string::npos) return slot;
   }
   return 0;

@@ -11,15 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "console/break_request.h"
-#include "console/console.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
+#include "signals/break_request.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
 #include "transfer/record_list.h"
-#include "userfile/user_file.h"
-#include "userfile/user_table.h"
 
 namespace {
 
@@ -27,28 +24,30 @@ namespace {
 // device, a huge file) from filling the memory.
 constexpr size_t MaxImportBytes = 16 * 1024 * 1024;
 
-std::vector<UserFields> LoadedRecords() {
+std::vector<UserFields> LoadedRecords(const UserTable& table) {
   std::vector<UserFields> records;
-  records.reserve(RecordCount);
-  for (int slot = 1; slot <= RecordCount; ++slot) records.push_back(UserTable[slot]);
+  records.reserve(table.RecordCount);
+  for (int slot = 1; slot <= table.RecordCount; ++slot) records.push_back(table[slot]);
   return records;
 }
 
-int WriteOutput(const std::string& text) {
+RunEnd WriteOutput(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "usredit: could not write to standard output: %s.\n",
                  std::strerror(errno));
-    return exit_status::OutputFailed;
+    return RunEnd::WithStatus(exit_status::OutputFailed);
   }
-  return exit_status::Success;
+  return RunEnd::WithStatus(exit_status::Success);
 }
 
+enum class ImportRead { Read, Failed, Interrupted };
+
 // Reads the whole import file; on failure says why on standard error.
-bool ReadImportFile(const char* path, std::string& text) {
+ImportRead ReadImportFile(const char* path, std::string& text) {
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     std::fprintf(stderr, "usredit: could not open %s: %s.\n", path, std::strerror(errno));
-    return false;
+    return ImportRead::Failed;
   }
   // Opened without waiting for a FIFO's writer; read with waiting, so that a
   // pipe (jq ... | usredit --import=/dev/stdin, or <(...)) is read to its end.
@@ -57,13 +56,16 @@ bool ReadImportFile(const char* path, std::string& text) {
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) {
-      if (console::BreakRequested) console::BreakStop();
+      if (BreakRequested) {
+        close(fd);
+        return ImportRead::Interrupted;
+      }
       continue;
     }
     if (n < 0) {
       std::fprintf(stderr, "usredit: could not read %s: %s.\n", path, std::strerror(errno));
       close(fd);
-      return false;
+      return ImportRead::Failed;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
@@ -71,75 +73,82 @@ bool ReadImportFile(const char* path, std::string& text) {
       std::fprintf(stderr, "usredit: %s is larger than %zu MiB, far more than 500 records.\n", path,
                    MaxImportBytes / (1024 * 1024));
       close(fd);
-      return false;
+      return ImportRead::Failed;
     }
   }
   close(fd);
-  return true;
+  return ImportRead::Read;
 }
 
 }  // namespace
 
-int RunList() {
-  CheckIo(LoadUserFile(LoadAccess::ReadOnly));
-  return WriteOutput(transfer::ListRecords(LoadedRecords()));
+RunEnd RunList(UserFile& file, UserTable& table) {
+  if (MaybeEnd end = CheckIo(LoadUserFile(file, table, LoadAccess::ReadOnly))) return *end;
+  return WriteOutput(transfer::ListRecords(LoadedRecords(table)));
 }
 
-int RunExport(transfer::TransferFormat format) {
-  CheckIo(LoadUserFile(LoadAccess::ReadOnly));
-  return WriteOutput(transfer::ExportRecords(LoadedRecords(), format));
+RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat format) {
+  if (MaybeEnd end = CheckIo(LoadUserFile(file, table, LoadAccess::ReadOnly))) return *end;
+  return WriteOutput(transfer::ExportRecords(LoadedRecords(table), format));
 }
 
-int RunImport(const char* path, transfer::TransferFormat format) {
+RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
+                 transfer::TransferFormat format) {
   // Ctrl-C or a termination signal stops the import as it stops the editor:
-  // before the write-back commits, nothing is written and no hidden file stays.
-  console::InstallBreakHandlers();
-  SetStopFlag(&console::BreakRequested);
+  // before the write-back commits, nothing is written and no hidden file
+  // stays. The user file looks at the same flag.
+  InstallBreakHandlers();
+  const char* userFilePath = file.Path().c_str();
   std::string text;
-  if (!ReadImportFile(path, text)) {
-    std::fprintf(stderr, "usredit: nothing was written to %s.\n", UserFilePath);
-    return exit_status::ImportRefused;
+  switch (ReadImportFile(path, text)) {
+    case ImportRead::Read:
+      break;
+    case ImportRead::Interrupted:
+      return RunEnd::ByBreak();
+    case ImportRead::Failed:
+      std::fprintf(stderr, "usredit: nothing was written to %s.\n", userFilePath);
+      return RunEnd::WithStatus(exit_status::ImportRefused);
   }
   transfer::ImportOutcome outcome = transfer::ImportRecords(text, format, MaxUsers);
   if (!outcome.Faults.empty()) {
     for (const std::string& fault : outcome.Faults)
       std::fprintf(stderr, "usredit: %s: %s\n", path, fault.c_str());
-    std::fprintf(stderr, "usredit: nothing was written to %s.\n", UserFilePath);
-    return exit_status::ImportRefused;
+    std::fprintf(stderr, "usredit: nothing was written to %s.\n", userFilePath);
+    return RunEnd::WithStatus(exit_status::ImportRefused);
   }
 
-  CheckIo(LoadUserFile());
-  int trailing = LoadedTrailingBytes();
-  RecordCount = static_cast<int16_t>(outcome.Records.size());
-  for (int slot = 1; slot <= RecordCount; ++slot) {
-    UserSlot& target = UserTable[slot];
+  if (MaybeEnd end = CheckIo(LoadUserFile(file, table))) return *end;
+  int trailing = file.TrailingBytes();
+  table.RecordCount = static_cast<int16_t>(outcome.Records.size());
+  for (int slot = 1; slot <= table.RecordCount; ++slot) {
+    UserSlot& target = table[slot];
     static_cast<UserFields&>(target) = outcome.Records[slot - 1];
     // New records: the cells behind a short text hold nothing of the old ones.
     target.Loaded = UserRecord{};
     target.Deleted = 0;
   }
-  Modified = true;
+  table.Modified = true;
 
-  WriteBackResult result = WriteUserTable(WriteBackMode::CompareFirst);
+  WriteBackResult result = WriteUserTable(file, table, WriteBackMode::CompareFirst);
   if (result.Outcome == WriteBackOutcome::Locked)
-    result = WriteUserTable(WriteBackMode::WaitForLock);
-  CheckIo(result);
+    result = WriteUserTable(file, table, WriteBackMode::WaitForLock);
+  if (MaybeEnd end = CheckIo(result)) return *end;
   // Without an operator to ask, a file that another program changed or
   // holds since the load is left to that program.
   if (result.Outcome == WriteBackOutcome::ChangedOnDisk ||
       result.Outcome == WriteBackOutcome::Locked) {
-    std::fprintf(stderr, "usredit: %s %s; nothing was written.\n", UserFilePath,
+    std::fprintf(stderr, "usredit: %s %s; nothing was written.\n", userFilePath,
                  result.Outcome == WriteBackOutcome::Locked
                      ? "is locked by another program"
                      : "changed on disk while the import read it");
-    return exit_status::ImportRefused;
+    return RunEnd::WithStatus(exit_status::ImportRefused);
   }
-  if (KeepBackup)
-    std::fprintf(stderr, "usredit: kept the old file as %s.\n", UserFileBackupPath().c_str());
+  if (file.KeepsBackup())
+    std::fprintf(stderr, "usredit: kept the old file as %s.\n", file.BackupPath().c_str());
   if (trailing > 0)
     std::fprintf(stderr, "usredit: dropped the %d bytes after the last whole record of %s.\n",
-                 trailing, UserFilePath);
-  std::fprintf(stderr, "usredit: wrote %d records to %s.\n", static_cast<int>(RecordCount),
-               UserFilePath);
-  return exit_status::Success;
+                 trailing, userFilePath);
+  std::fprintf(stderr, "usredit: wrote %d records to %s.\n", static_cast<int>(table.RecordCount),
+               userFilePath);
+  return RunEnd::WithStatus(exit_status::Success);
 }

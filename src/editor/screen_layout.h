@@ -1,5 +1,6 @@
-// Colours and screen positions of the editor, by console colour number and
-// 1-based (column, row).
+// Colours and the places on screen that belong to no one field, by console
+// colour number and 1-based (column, row). The fields' own rows and widths
+// are in the record fields table.
 #pragma once
 
 #include <string_view>
@@ -26,22 +27,5 @@ constexpr int PromptRow = 22;
 namespace row {
 constexpr int Title = 1;
 constexpr int DeletedMarker = 2;
-constexpr int Name = 4;
-constexpr int LastPlayed = 5;
-constexpr int HighScore = 6;
-constexpr int Cumulative = 7;
-constexpr int TimesPlayed = 8;
-constexpr int NextQuestion = 9;
 constexpr int AverageScore = 10;
 }  // namespace row
-
-// Entry fields of the number editors, in cells. The final blank covers only
-// these cells, so characters typed beyond a field stay on screen until
-// something else is drawn over them, as the editor has always behaved.
-namespace entry_width {
-constexpr int HighScore = 12;
-constexpr int NextQuestion = 10;
-constexpr int TimesPlayed = 10;
-constexpr int Cumulative = 12;
-}  // namespace entry_width
-
