@@ -11,10 +11,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "console/code_page.h"
 #include "console/pc_keys.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace console {
 
@@ -406,23 +408,6 @@ const EntryKey* FindInEntry(std::span<const uint8_t> bytes, const DecoderSetting
   return nullptr;
 }
 
-int Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool ValidContinuation(uint8_t lead, int index, uint8_t b) {
-  if (index == 1) {
-    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
-    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
-    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
-    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
-  }
-  return b >= 0x80 && b <= 0xBF;
-}
-
 struct Decoder {
   DecoderState& state;
   std::span<const uint8_t> in;
@@ -535,23 +520,25 @@ struct Decoder {
     return s.end;
   }
 
+  // One typed character: a byte below 0x80 as its key, or a UTF-8 character
+  // as the code page byte of its glyph.
   DecodedKey Text() const {
     uint8_t b = in[0];
     if (b < 0x80) return Take(1, SingleByte(b));
-    int length = settings.Utf8 ? Utf8Length(b) : 0;
-    if (length == 0) return Take(1, Nothing);  // not a character here: dropped alone
-    for (int i = 1; i < length; ++i) {
-      if (i >= size()) {
-        KeyTime last = at[size() - 1];
-        if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
-        return Take(1, Nothing);
-      }
-      if (!ValidContinuation(b, i, in[i])) return Take(1, Nothing);
+    if (!settings.Utf8) return Take(1, Nothing);  // not a character here: dropped alone
+    text::DecodedUtf8 c = text::DecodeUtf8({reinterpret_cast<const char*>(in.data()), in.size()});
+    if (c.Status == text::Utf8Status::Invalid) return Take(1, Nothing);
+    if (c.Status == text::Utf8Status::Incomplete) {
+      KeyTime last = at[size() - 1];
+      if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
+      return Take(1, Nothing);
     }
-    char32_t c = b & (0x7F >> length);
-    for (int i = 1; i < length; ++i) c = (c << 6) | (in[i] & 0x3F);
-    auto byte = ByteForCharacter(c);
-    return Take(length, byte ? Ordinary(*byte) : Nothing);
+    // Only the upper half of the code page is typed as glyphs: the pictures
+    // it shows for the control codes and DEL (U+263A for byte 1, U+2302 for
+    // 127) are no keys, so typing them gives nothing.
+    std::optional<uint8_t> byte = text::ByteForGlyph(c.Character);
+    bool upperHalf = byte && *byte >= 0x80;
+    return Take(c.Length, upperHalf ? Ordinary(*byte) : Nothing);
   }
 
   DecodedKey Decode() const {

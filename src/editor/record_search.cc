@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "console/code_page.h"
+#include "text/code_page.h"
 #include "userfile/user_table.h"
 
 namespace {
@@ -19,7 +19,7 @@ int FirstRecordNamed(const std::u32string& text) {
   for (int slot = 1; slot <= RecordCount; ++slot) {
     std::u32string name;
     for (int i = 0; i < UserTable[slot].Name.Length(); ++i)
-      name += Folded(console::GlyphForByte(UserTable[slot].Name.At(i)));
+      name += Folded(text::GlyphForByte(UserTable[slot].Name.At(i)));
     if (name.find(wanted) != std::u32string::npos) return slot;
   }
   return 0;

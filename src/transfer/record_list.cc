@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/code_page_text.h"
+#include "text/code_page_text.h"
 
 namespace transfer {
 
@@ -32,7 +32,7 @@ Cell NumberCell(long long value) {
 
 Cell TextCell(std::string_view bytes) {
   Cell cell;
-  AppendLocaleText(cell.Text, bytes);
+  text::AppendLocaleText(cell.Text, bytes);
   cell.Width = static_cast<int>(bytes.size());
   return cell;
 }
