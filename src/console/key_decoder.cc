@@ -11,10 +11,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "console/code_page.h"
 #include "console/pc_keys.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace console {
 
@@ -29,20 +31,21 @@ constexpr uint8_t Sub = 0x1A;
 constexpr uint8_t Del = 0x7F;
 constexpr int MaxSequenceLength = 64;  // longer, and it is taken as far as it goes
 
-constexpr KeyBytes Nothing{};
+constexpr KeyBytes NoKey{};  // bytes with no meaning for the editor
 constexpr KeyBytes Ordinary(uint8_t code) {
   return {{code, 0}, 1};
 }
 constexpr KeyBytes Extended(uint8_t scanCode) {
   return {{key::Extended, scanCode}, 2};
 }
-constexpr KeyBytes Unknown = Extended(scan::Unknown);
+// A key with no action: what a sequence no table names is taken as.
+constexpr KeyBytes UnknownKey = Extended(scan::Unknown);
 constexpr KeyBytes Function(int n, Modifier m = Modifier::None) {
   return Extended(scan::FunctionKey(n, m));
 }
 
 // The entry capabilities, in the order the terminal back-end fetches them.
-constexpr EntryCapability Capabilities[] = {
+constexpr EntryCapability EntryCapabilityTable[] = {
     {"kf1", Function(1)},
     {"kf2", Function(2)},
     {"kf3", Function(3)},
@@ -82,13 +85,13 @@ struct BaseKey {
   uint8_t character = 0;
   bool known() const { return function != 0 || scanCode != 0 || character != 0; }
 };
-constexpr BaseKey F(int n) {
+constexpr BaseKey BaseFunction(int n) {
   return {n, 0, 0};
 }
-constexpr BaseKey S(uint8_t code) {
+constexpr BaseKey BaseScanCode(uint8_t code) {
   return {0, code, 0};
 }
-constexpr BaseKey C(uint8_t c) {
+constexpr BaseKey BaseCharacter(uint8_t c) {
   return {0, 0, c};
 }
 
@@ -108,7 +111,7 @@ constexpr CtrlNavigation CtrlNavigationKeys[] = {
 // codes for Shift, Ctrl and Alt with a function key and for Ctrl with some
 // of the editing keys, and none for the rest.
 KeyBytes WithModifiers(BaseKey base, int modifiers) {
-  if (!base.known()) return Unknown;
+  if (!base.known()) return UnknownKey;
   if (modifiers == NoModifiers) {
     if (base.function) return Function(base.function);
     if (base.scanCode) return Extended(base.scanCode);
@@ -123,14 +126,14 @@ KeyBytes WithModifiers(BaseKey base, int modifiers) {
       case AltCode:
         return Function(base.function, Modifier::Alt);
       default:
-        return Unknown;
+        return UnknownKey;
     }
   }
   if (base.scanCode && modifiers == CtrlCode) {
     for (const auto& k : CtrlNavigationKeys)
       if (k.plain == base.scanCode) return Extended(k.ctrl);
   }
-  return Unknown;
+  return UnknownKey;
 }
 
 // ESC [ n ~, the VT220 numbering that xterm, rxvt, PuTTY, the Linux console,
@@ -143,34 +146,34 @@ struct TildeKey {
   bool shifted;  // F13 to F20
 };
 constexpr TildeKey TildeKeys[] = {
-    {1, S(scan::Home), false},
-    {2, S(scan::Insert), false},
-    {3, S(scan::Delete), false},
-    {4, S(scan::End), false},
-    {5, S(scan::PageUp), false},
-    {6, S(scan::PageDown), false},
-    {7, S(scan::Home), false},
-    {8, S(scan::End), false},
-    {11, F(1), false},
-    {12, F(2), false},
-    {13, F(3), false},
-    {14, F(4), false},
-    {15, F(5), false},
-    {17, F(6), false},
-    {18, F(7), false},
-    {19, F(8), false},
-    {20, F(9), false},
-    {21, F(10), false},
-    {23, F(11), false},
-    {24, F(12), false},
-    {25, F(3), true},
-    {26, F(4), true},
-    {28, F(5), true},
-    {29, F(6), true},
-    {31, F(7), true},
-    {32, F(8), true},
-    {33, F(9), true},
-    {34, F(10), true},
+    {1, BaseScanCode(scan::Home), false},
+    {2, BaseScanCode(scan::Insert), false},
+    {3, BaseScanCode(scan::Delete), false},
+    {4, BaseScanCode(scan::End), false},
+    {5, BaseScanCode(scan::PageUp), false},
+    {6, BaseScanCode(scan::PageDown), false},
+    {7, BaseScanCode(scan::Home), false},
+    {8, BaseScanCode(scan::End), false},
+    {11, BaseFunction(1), false},
+    {12, BaseFunction(2), false},
+    {13, BaseFunction(3), false},
+    {14, BaseFunction(4), false},
+    {15, BaseFunction(5), false},
+    {17, BaseFunction(6), false},
+    {18, BaseFunction(7), false},
+    {19, BaseFunction(8), false},
+    {20, BaseFunction(9), false},
+    {21, BaseFunction(10), false},
+    {23, BaseFunction(11), false},
+    {24, BaseFunction(12), false},
+    {25, BaseFunction(3), true},
+    {26, BaseFunction(4), true},
+    {28, BaseFunction(5), true},
+    {29, BaseFunction(6), true},
+    {31, BaseFunction(7), true},
+    {32, BaseFunction(8), true},
+    {33, BaseFunction(9), true},
+    {34, BaseFunction(10), true},
 };
 
 // Final letters of CSI and SS3 with no parameter or xterm's "1;m".
@@ -179,17 +182,17 @@ struct LetterKey {
   BaseKey base;
 };
 constexpr LetterKey CursorLetters[] = {
-    {'A', S(scan::Up)},
-    {'B', S(scan::Down)},
-    {'C', S(scan::Right)},
-    {'D', S(scan::Left)},
-    {'H', S(scan::Home)},
-    {'F', S(scan::End)},
-    {'E', S(scan::Centre)},
-    {'P', F(1)},
-    {'Q', F(2)},
-    {'R', F(3)},
-    {'S', F(4)},
+    {'A', BaseScanCode(scan::Up)},
+    {'B', BaseScanCode(scan::Down)},
+    {'C', BaseScanCode(scan::Right)},
+    {'D', BaseScanCode(scan::Left)},
+    {'H', BaseScanCode(scan::Home)},
+    {'F', BaseScanCode(scan::End)},
+    {'E', BaseScanCode(scan::Centre)},
+    {'P', BaseFunction(1)},
+    {'Q', BaseFunction(2)},
+    {'R', BaseFunction(3)},
+    {'S', BaseFunction(4)},
 };
 // CSI letters with no parameter that are not cursor keys: the SCO function
 // keys of PuTTY (F1 to F12 on M to X, Shift on Y to j, Ctrl on k to v) and
@@ -197,20 +200,20 @@ constexpr LetterKey CursorLetters[] = {
 // the focus reports they also are, and so as nothing, unless the terminal
 // type's entry names them; CSI Z is Shift+Tab everywhere else.
 constexpr LetterKey ScoLetters[] = {
-    {'M', F(1)},
-    {'N', F(2)},
-    {'P', F(4)},
-    {'Q', F(5)},
-    {'R', F(6)},
-    {'S', F(7)},
-    {'T', F(8)},
-    {'U', F(9)},
-    {'V', F(10)},
-    {'W', F(11)},
-    {'X', F(12)},
-    {'G', S(scan::Centre)},
-    {'L', S(scan::Insert)},
-    {'Z', S(scan::ShiftTab)},
+    {'M', BaseFunction(1)},
+    {'N', BaseFunction(2)},
+    {'P', BaseFunction(4)},
+    {'Q', BaseFunction(5)},
+    {'R', BaseFunction(6)},
+    {'S', BaseFunction(7)},
+    {'T', BaseFunction(8)},
+    {'U', BaseFunction(9)},
+    {'V', BaseFunction(10)},
+    {'W', BaseFunction(11)},
+    {'X', BaseFunction(12)},
+    {'G', BaseScanCode(scan::Centre)},
+    {'L', BaseScanCode(scan::Insert)},
+    {'Z', BaseScanCode(scan::ShiftTab)},
 };
 constexpr const char* ScoShifted = "YZabcdefghij";  // a to d are rxvt's Shift+cursor keys
 constexpr const char* ScoCtrl = "klmnopqrstuv";
@@ -306,28 +309,28 @@ int IndexIn(const char* set, char c) {
 KeyBytes CsiKey(std::string_view body, char final, bool linuxForm) {
   if (linuxForm) {
     if (final >= 'A' && final <= 'E') return Function(final - 'A' + 1);
-    return Unknown;
+    return UnknownKey;
   }
-  if (!body.empty() && body[0] >= '<' && body[0] <= '?') return Nothing;  // answers, mouse
+  if (!body.empty() && body[0] >= '<' && body[0] <= '?') return NoKey;  // answers, mouse
   for (char c : body)
-    if (IsIntermediate(static_cast<uint8_t>(c))) return Nothing;  // answers
+    if (IsIntermediate(static_cast<uint8_t>(c))) return NoKey;  // answers
   int first, second, count;
-  if (!ReadParameters(body, first, second, count)) return Unknown;
+  if (!ReadParameters(body, first, second, count)) return UnknownKey;
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     int modifiers = second >= 0 ? second : NoModifiers;
     if (final != '~') {
-      if (second >= 0) return Unknown;
+      if (second >= 0) return UnknownKey;
       modifiers = final == '^' ? CtrlCode : final == '$' ? ShiftCode : CtrlCode + 1;
     }
     for (const auto& k : TildeKeys) {
       if (k.number != first) continue;
       if (!k.shifted) return WithModifiers(k.base, modifiers);
-      return modifiers == NoModifiers ? WithModifiers(k.base, ShiftCode) : Unknown;
+      return modifiers == NoModifiers ? WithModifiers(k.base, ShiftCode) : UnknownKey;
     }
-    return Unknown;
+    return UnknownKey;
   }
   if (count == 0) {
-    if (final == 'I' || final == 'O') return Nothing;  // focus reports
+    if (final == 'I' || final == 'O') return NoKey;  // focus reports
     if (const LetterKey* k = FindLetter(ScoLetters, final))
       return WithModifiers(k->base, NoModifiers);
     int shifted = IndexIn(ScoShifted, final);
@@ -336,28 +339,29 @@ KeyBytes CsiKey(std::string_view body, char final, bool linuxForm) {
   }
   // xterm's "1;m" form, and a lone modifier as older terminals send it.
   int modifiers = count == 2 && first == 1 ? second : count == 1 ? first : NoModifiers;
-  if (count == 2 && first != 1) return Unknown;
+  if (count == 2 && first != 1) return UnknownKey;
   if (const LetterKey* k = FindLetter(CursorLetters, final))
     return WithModifiers(k->base, modifiers);
-  return Unknown;
+  return UnknownKey;
 }
 
 // The key of an SS3 sequence.
 KeyBytes Ss3Key(std::string_view body, char final) {
   int first, second, count;
-  if (!ReadParameters(body, first, second, count)) return Unknown;
+  if (!ReadParameters(body, first, second, count)) return UnknownKey;
   int modifiers = count == 2 ? second : count == 1 ? first : NoModifiers;
-  if (count == 2 && first != 1) return Unknown;
+  if (count == 2 && first != 1) return UnknownKey;
   if (const LetterKey* k = FindLetter(CursorLetters, final))
     return WithModifiers(k->base, modifiers);
-  if (int i = IndexIn(Vt100PlusFinals, final); i >= 0) return WithModifiers(F(i + 5), modifiers);
+  if (int i = IndexIn(Vt100PlusFinals, final); i >= 0)
+    return WithModifiers(BaseFunction(i + 5), modifiers);
   if (int i = IndexIn(KeypadFinals, final); i >= 0)
-    return WithModifiers(C(static_cast<uint8_t>(KeypadCharacters[i])), modifiers);
-  if (final == 'M') return WithModifiers(C(key::Enter), modifiers);
+    return WithModifiers(BaseCharacter(static_cast<uint8_t>(KeypadCharacters[i])), modifiers);
+  if (final == 'M') return WithModifiers(BaseCharacter(key::Enter), modifiers);
   // rxvt's Ctrl+cursor keys.
-  if (final == 'c') return WithModifiers(S(scan::Right), CtrlCode);
-  if (final == 'd') return WithModifiers(S(scan::Left), CtrlCode);
-  return Unknown;
+  if (final == 'c') return WithModifiers(BaseScanCode(scan::Right), CtrlCode);
+  if (final == 'd') return WithModifiers(BaseScanCode(scan::Left), CtrlCode);
+  return UnknownKey;
 }
 
 // A complete CSI or SS3 sequence from intro (the byte after its ESC) to end.
@@ -372,11 +376,11 @@ KeyBytes SequenceKey(std::span<const uint8_t> in, int intro, int end) {
 
 // The same key with Alt held, for ESC before a sequence.
 KeyBytes WithAlt(KeyBytes key) {
-  if (key.Count != 2 || key.Bytes[1] == scan::Unknown) return key.Count == 0 ? Nothing : Unknown;
+  if (key.Count != 2 || key.Bytes[1] == scan::Unknown) return key.Count == 0 ? NoKey : UnknownKey;
   uint8_t code = key.Bytes[1];
   for (int n = 1; n <= 12; ++n)
     if (code == scan::FunctionKey(n)) return Function(n, Modifier::Alt);
-  return Unknown;
+  return UnknownKey;
 }
 
 // Alt with one key byte, as a terminal sends it: ESC and the byte.
@@ -388,7 +392,7 @@ KeyBytes AltChord(uint8_t b) {
     return Extended(scan::AltLetter(static_cast<char>(b)));
   if (b == '-') return Extended(scan::AltMinus);
   if (b == '=') return Extended(scan::AltEquals);
-  return Unknown;
+  return UnknownKey;
 }
 
 // A key byte that came alone (below 0x80).
@@ -406,23 +410,6 @@ const EntryKey* FindInEntry(std::span<const uint8_t> bytes, const DecoderSetting
   return nullptr;
 }
 
-int Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool ValidContinuation(uint8_t lead, int index, uint8_t b) {
-  if (index == 1) {
-    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
-    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
-    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
-    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
-  }
-  return b >= 0x80 && b <= 0xBF;
-}
-
 struct Decoder {
   DecoderState& state;
   std::span<const uint8_t> in;
@@ -434,7 +421,7 @@ struct Decoder {
 
   DecodedKey Take(int count, KeyBytes key) const { return {count, key, {}}; }
   DecodedKey WaitUntil(KeyTime when) const {
-    return {0, Nothing, when > now ? when - now : KeyTime{1}};
+    return {0, NoKey, when > now ? when - now : KeyTime{1}};
   }
   bool Waited(KeyTime since, KeyTime wait) const { return now - since >= wait; }
 
@@ -456,12 +443,12 @@ struct Decoder {
       uint8_t b = in[i];
       if (b == Bel || b == Can || b == Sub) {
         state.InString = false;
-        return Take(i + 1, Nothing);
+        return Take(i + 1, NoKey);
       }
       if (b != Esc) continue;
       if (i + 1 < size()) {
         state.InString = false;
-        return Take(in[i + 1] == '\\' ? i + 2 : i, Nothing);
+        return Take(in[i + 1] == '\\' ? i + 2 : i, NoKey);
       }
       if (i > 0) break;
       // An ESC that may begin the string terminator.
@@ -471,7 +458,7 @@ struct Decoder {
     }
     int taken = size() - (in[size() - 1] == Esc ? 1 : 0);
     state.StringByteTime = at[taken - 1];
-    return Take(taken, Nothing);
+    return Take(taken, NoKey);
   }
 
   // The input starts with ESC.
@@ -497,7 +484,7 @@ struct Decoder {
       if (size() == 2 || at[2] - at[1] > settings.EscapeDelay) return Sequence(2, AltChord(b));
       state.InString = true;
       state.StringByteTime = at[1];
-      return Take(2, Nothing);
+      return Take(2, NoKey);
     }
     return Sequence(2, AltChord(b));
   }
@@ -515,12 +502,12 @@ struct Decoder {
         if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
         // Nothing more came: ESC [ or ESC O alone was Alt with that key.
         if (!alt && size() == 2) return Take(2, AltChord(in[1]));
-        return Take(size(), Unknown);
+        return Take(size(), UnknownKey);
       }
       case Extent::Broken:
         break;
     }
-    return Take(s.end, Unknown);
+    return Take(s.end, UnknownKey);
   }
 
   // The tail of a sequence whose Esc was already taken alone, if the whole
@@ -535,23 +522,25 @@ struct Decoder {
     return s.end;
   }
 
-  DecodedKey Text() const {
+  // One typed character: a byte below 0x80 as its key, or a UTF-8 character
+  // as the code page byte of its glyph.
+  DecodedKey TypedCharacter() const {
     uint8_t b = in[0];
     if (b < 0x80) return Take(1, SingleByte(b));
-    int length = settings.Utf8 ? Utf8Length(b) : 0;
-    if (length == 0) return Take(1, Nothing);  // not a character here: dropped alone
-    for (int i = 1; i < length; ++i) {
-      if (i >= size()) {
-        KeyTime last = at[size() - 1];
-        if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
-        return Take(1, Nothing);
-      }
-      if (!ValidContinuation(b, i, in[i])) return Take(1, Nothing);
+    if (!settings.Utf8) return Take(1, NoKey);  // not a character here: dropped alone
+    text::DecodedUtf8 c = text::DecodeUtf8({reinterpret_cast<const char*>(in.data()), in.size()});
+    if (c.Status == text::Utf8Status::Invalid) return Take(1, NoKey);
+    if (c.Status == text::Utf8Status::Incomplete) {
+      KeyTime last = at[size() - 1];
+      if (!Waited(last, SequenceWait)) return WaitUntil(last + SequenceWait);
+      return Take(1, NoKey);
     }
-    char32_t c = b & (0x7F >> length);
-    for (int i = 1; i < length; ++i) c = (c << 6) | (in[i] & 0x3F);
-    auto byte = ByteForCharacter(c);
-    return Take(length, byte ? Ordinary(*byte) : Nothing);
+    // Only the upper half of the code page is typed as glyphs: the pictures
+    // it shows for the control codes and DEL (U+263A for byte 1, U+2302 for
+    // 127) are no keys, so typing them gives nothing.
+    std::optional<uint8_t> byte = text::ByteForGlyph(c.Character);
+    bool upperHalf = byte && *byte >= 0x80;
+    return Take(c.Length, upperHalf ? Ordinary(*byte) : NoKey);
   }
 
   DecodedKey Decode() const {
@@ -568,9 +557,9 @@ struct Decoder {
     if (in[0] == Esc) {
       d = Escape();
     } else if (int tail = afterLoneEsc ? LateTail() : 0; tail > 0) {
-      d = Take(tail, Nothing);
+      d = Take(tail, NoKey);
     } else {
-      d = Text();
+      d = TypedCharacter();
     }
     if (d.Consumed == 0) state.AfterLoneEsc = afterLoneEsc;
     return d;
@@ -580,7 +569,7 @@ struct Decoder {
 }  // namespace
 
 std::span<const EntryCapability> EntryCapabilities() {
-  return Capabilities;
+  return EntryCapabilityTable;
 }
 
 DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,

@@ -28,7 +28,6 @@
 #include <iterator>
 
 #include "console/break_request.h"
-#include "console/code_page.h"
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "console/key_decoder.h"

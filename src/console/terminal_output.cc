@@ -8,7 +8,8 @@
 
 #include <cstring>
 
-#include "console/code_page.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -81,7 +82,7 @@ Motion Repeated(const char* cap, int times) {
 
 Look LookOf(const Output& out, const Cell& cell) {
   Look look;
-  look.Glyph = GlyphForByte(cell.Char);
+  look.Glyph = text::GlyphForByte(cell.Char);
   if (!out.Utf8 && look.Glyph > 126) look.Glyph = U'?';
   int fg = cell.Attribute & 0x0F;
   int bg = (cell.Attribute >> 4) & 0x07;
@@ -143,7 +144,7 @@ void Append(Output& out, const char* s) {
 
 void AppendGlyph(Output& out, char32_t glyph) {
   char bytes[4];
-  Append(out, bytes, EncodeUtf8(glyph, bytes));
+  Append(out, bytes, text::EncodeUtf8(glyph, bytes));
 }
 
 void ResetPen(Output& out) {
@@ -194,7 +195,7 @@ Motion Overwrite(const Output& out, const Screen& model, int row, int from, int 
         !PenFits(out, want))
       return Motion{};
     char bytes[4];
-    m.Add(bytes, EncodeUtf8(want.Glyph, bytes));
+    m.Add(bytes, text::EncodeUtf8(want.Glyph, bytes));
   }
   return m;
 }

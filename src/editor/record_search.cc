@@ -3,7 +3,7 @@
 
 #include <cwctype>
 
-#include "console/code_page.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -13,13 +13,13 @@ char32_t Folded(char32_t c) {
 
 }  // namespace
 
-int FirstRecordNamed(const UserTable& table, const std::u32string& text) {
+int FirstRecordNamed(const UserTable& table, const std::u32string& part) {
   std::u32string wanted;
-  for (char32_t c : text) wanted += Folded(c);
+  for (char32_t c : part) wanted += Folded(c);
   for (int slot = 1; slot <= table.RecordCount; ++slot) {
     std::u32string name;
     for (int i = 0; i < table[slot].Name.Length(); ++i)
-      name += Folded(console::GlyphForByte(table[slot].Name.At(i)));
+      name += Folded(text::GlyphForByte(table[slot].Name.At(i)));
     if (name.find(wanted) != std::u32string::npos) return slot;
   }
   return 0;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "transfer/code_page_text.h"
+#include "text/code_page_text.h"
 #include "transfer/csv.h"
 
 namespace transfer {
@@ -11,7 +11,7 @@ namespace {
 
 std::string Utf8(std::string_view bytes) {
   std::string out;
-  AppendExportText(out, bytes);
+  text::AppendExportText(out, bytes);
   return out;
 }
 

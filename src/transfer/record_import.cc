@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "transfer/code_page_text.h"
+#include "text/code_page_text.h"
 #include "transfer/csv.h"
 
 namespace transfer {
@@ -33,7 +33,7 @@ template <int Capacity>
 void TakeText(std::string_view name, std::string_view utf8, ShortString<Capacity>& target,
               RecordFaults& faults) {
   std::string bytes, reason;
-  if (!ImportText(utf8, bytes, reason)) {
+  if (!text::ImportText(utf8, bytes, reason)) {
     faults.Add(std::string(name) + " " + reason + ".");
     return;
   }

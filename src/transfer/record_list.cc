@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/code_page_text.h"
+#include "text/code_page_text.h"
 
 namespace transfer {
 
@@ -19,20 +19,20 @@ constexpr std::array<bool, Columns> AlignLeft = {false, true,  true,  false,
                                                  false, false, false, false};
 constexpr std::string_view Gap = "  ";
 
-struct Cell {
+struct ListCell {
   std::string Text;
   int Width = 0;  // in screen columns: one a code page glyph
 };
 
-Cell NumberCell(long long value) {
+ListCell NumberCell(long long value) {
   std::string text = std::to_string(value);
   int width = static_cast<int>(text.size());
   return {std::move(text), width};
 }
 
-Cell TextCell(std::string_view bytes) {
-  Cell cell;
-  AppendLocaleText(cell.Text, bytes);
+ListCell TextCell(std::string_view bytes) {
+  ListCell cell;
+  text::AppendLocaleText(cell.Text, bytes);
   cell.Width = static_cast<int>(bytes.size());
   return cell;
 }
@@ -40,9 +40,9 @@ Cell TextCell(std::string_view bytes) {
 }  // namespace
 
 std::string ListRecords(std::span<const UserFields> records) {
-  std::vector<std::array<Cell, Columns>> rows;
+  std::vector<std::array<ListCell, Columns>> rows;
   rows.reserve(records.size() + 1);
-  std::array<Cell, Columns> heading;
+  std::array<ListCell, Columns> heading;
   for (int c = 0; c < Columns; ++c)
     heading[c] = {std::string(Headings[c]), static_cast<int>(Headings[c].size())};
   rows.push_back(heading);

@@ -11,7 +11,7 @@
 namespace transfer {
 
 // Names and dates come out as their screen glyphs in the locale's character
-// set (see AppendLocaleText); no byte of a record reaches the table as a
+// set (see text::AppendLocaleText); no byte of a record reaches the table as a
 // control code. Lines end with a line feed and carry no trailing spaces.
 std::string ListRecords(std::span<const UserFields> records);
 

@@ -564,6 +564,11 @@ TEST(KeyDecoder, TypedText) {
        "a",
        true,
        {'a'}},
+      {"the pictures of a control code and of DEL are not typed as those bytes",
+       "\xe2\x98\xba\xe2\x8c\x82"
+       "a",
+       true,
+       {'a'}},
       {"a stray continuation byte is dropped alone",
        "a\x80"
        "b\r",

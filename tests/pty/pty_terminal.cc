@@ -13,14 +13,14 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "console/code_page.h"
 #include "support/screen_dump.h"
+#include "text/utf8.h"
 
 namespace {
 
 std::string Utf8(uint32_t c) {
   char bytes[4];
-  return std::string(bytes, console::EncodeUtf8(c, bytes));
+  return std::string(bytes, text::EncodeUtf8(c, bytes));
 }
 
 int ColourIndex(const VTermColor& c, bool isForeground) {

@@ -1,5 +1,5 @@
 // Names and dates as UTF-8 and as the locale's text.
-#include "transfer/code_page_text.h"
+#include "text/code_page_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-using transfer::AppendExportText;
-using transfer::AppendLocaleText;
-using transfer::ImportText;
+using text::AppendExportText;
+using text::AppendLocaleText;
+using text::ImportText;
 
 TEST(CodePageText, EveryByteComesBackFromItsExportText) {
   std::string all;

@@ -1,8 +1,9 @@
-#include "console/code_page.h"
+// The glyph tables of code page 437 and the lookups both ways.
+#include "text/code_page.h"
 
 #include <array>
 
-namespace console {
+namespace text {
 
 namespace {
 
@@ -163,35 +164,17 @@ char32_t GlyphForByte(uint8_t byte) {
   return HighGlyphs[byte - 128];
 }
 
-std::optional<uint8_t> ByteForCharacter(char32_t character) {
+std::optional<uint8_t> ByteForGlyph(char32_t character) {
   if (character < 128) return static_cast<uint8_t>(character);
+  // Byte 0 shows as the space, which stands for itself above.
+  for (int b = 1; b < 32; ++b) {
+    if (ControlGlyphs[b] == character) return static_cast<uint8_t>(b);
+  }
+  if (character == DeleteGlyph) return 127;
   for (int i = 0; i < 128; ++i) {
     if (HighGlyphs[i] == character) return static_cast<uint8_t>(128 + i);
   }
   return std::nullopt;
 }
 
-size_t EncodeUtf8(char32_t c, char* to) {
-  if (c < 0x80) {
-    to[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    to[0] = static_cast<char>(0xC0 | (c >> 6));
-    to[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    to[0] = static_cast<char>(0xE0 | (c >> 12));
-    to[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    to[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  to[0] = static_cast<char>(0xF0 | (c >> 18));
-  to[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  to[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  to[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
-
-}  // namespace console
+}  // namespace text

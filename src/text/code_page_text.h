@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace transfer {
+namespace text {
 
 // The glyph the export writes for byte 0. On screen byte 0 is blank, like
 // the space, but an export must tell the two apart to give the bytes back.
@@ -27,7 +27,4 @@ bool ImportText(std::string_view utf8, std::string& bytes, std::string& reason);
 // (the C library's LC_CTYPE); a glyph the locale cannot show becomes "?".
 void AppendLocaleText(std::string& out, std::string_view bytes);
 
-// Appends one character as UTF-8.
-void AppendUtf8(std::string& out, char32_t character);
-
-}  // namespace transfer
+}  // namespace text

@@ -1,11 +1,11 @@
 // Code page 437 glyphs, checked against the C library's own converter where
 // it has glyphs, and against the table of control-code pictures elsewhere.
-#include "console/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-using namespace console;
+using namespace text;
 
 namespace {
 
@@ -46,14 +46,18 @@ TEST(CodePage, ControlCodesShowAsPictures) {
   }
 }
 
-TEST(CodePage, TypedCharactersMapBackToTheirBytes) {
-  for (int byte = 32; byte < 256; ++byte) {
-    if (byte == 127) continue;
-    EXPECT_EQ(ByteForCharacter(GlyphForByte(byte)), byte) << byte;
-  }
-  EXPECT_EQ(ByteForCharacter(U'é'), 0x82);
-  EXPECT_EQ(ByteForCharacter(U'€'), std::nullopt);
-  EXPECT_EQ(ByteForCharacter(U'\u4E2D'), std::nullopt);
+TEST(CodePage, GlyphsMapBackToTheirBytes) {
+  // Byte 0 shows as the space, which is byte 32; every other glyph is one byte's.
+  for (int byte = 1; byte < 256; ++byte) EXPECT_EQ(ByteForGlyph(GlyphForByte(byte)), byte) << byte;
+  EXPECT_EQ(ByteForGlyph(GlyphForByte(0)), 32);
+  // Below 128 every character stands for itself, control codes and DEL too.
+  for (char32_t c : {U'\0', U'\x01', U'\x1B', U'\x7F', U'A'}) EXPECT_EQ(ByteForGlyph(c), c);
+  EXPECT_EQ(ByteForGlyph(U'\u263A'), 1);
+  EXPECT_EQ(ByteForGlyph(U'\u2302'), 127);
+  EXPECT_EQ(ByteForGlyph(U'é'), 0x82);
+  EXPECT_EQ(ByteForGlyph(U'€'), std::nullopt);
+  EXPECT_EQ(ByteForGlyph(U'\u4E2D'), std::nullopt);
+  EXPECT_EQ(ByteForGlyph(U'\u2400'), std::nullopt);  // the export's picture of 0 is its own
 }
 
 }  // namespace

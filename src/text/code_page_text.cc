@@ -1,0 +1,77 @@
+// Export, import and listing text of code page bytes, over the code page
+// table and the UTF-8 decoder and encoder.
+#include "text/code_page_text.h"
+
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+
+#include "text/code_page.h"
+#include "text/utf8.h"
+
+namespace text {
+
+namespace {
+
+// The byte an imported character stands for: the export's picture of byte
+// 0 gives 0, and every other glyph of the code page its byte.
+std::optional<uint8_t> ImportedByte(char32_t character) {
+  if (character == NullByteGlyph) return 0;
+  return ByteForGlyph(character);
+}
+
+char32_t ExportGlyph(uint8_t byte) {
+  return byte == 0 ? NullByteGlyph : GlyphForByte(byte);
+}
+
+}  // namespace
+
+void AppendExportText(std::string& out, std::string_view bytes) {
+  for (char b : bytes) AppendUtf8(out, ExportGlyph(static_cast<uint8_t>(b)));
+}
+
+bool ImportText(std::string_view utf8, std::string& bytes, std::string& reason) {
+  bytes.clear();
+  size_t at = 0;
+  while (at < utf8.size()) {
+    // The text is whole, so a character cut off at its end is not UTF-8 either.
+    DecodedUtf8 next = DecodeUtf8(utf8.substr(at));
+    if (next.Status != Utf8Status::Complete) {
+      reason = "is not valid UTF-8";
+      return false;
+    }
+    char32_t c = next.Character;
+    at += static_cast<size_t>(next.Length);
+    std::optional<uint8_t> b = ImportedByte(c);
+    if (!b) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      reason = "holds \"";
+      AppendUtf8(reason, c);
+      reason += "\" (" + std::string(code) + "), which code page 437 does not have";
+      return false;
+    }
+    bytes += static_cast<char>(*b);
+  }
+  return true;
+}
+
+void AppendLocaleText(std::string& out, std::string_view bytes) {
+  for (char b : bytes) {
+    char32_t glyph = GlyphForByte(static_cast<uint8_t>(b));
+    char buffer[MB_LEN_MAX];
+    std::mbstate_t state{};
+    size_t n = std::wcrtomb(buffer, static_cast<wchar_t>(glyph), &state);
+    // A locale whose character set is itself a DOS code page would give
+    // some glyphs back as control bytes.
+    bool control = n == 1 && (static_cast<uint8_t>(buffer[0]) < 32 || buffer[0] == 127);
+    if (n == static_cast<size_t>(-1) || control) {
+      out += '?';
+    } else {
+      out.append(buffer, n);
+    }
+  }
+}
+
+}  // namespace text
