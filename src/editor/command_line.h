@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "transfer/record_fields.h"
+#include "transfer/transfer_format.h"
 
 enum class RunMode { Edit, List, Export, Import, Help, Version };
 

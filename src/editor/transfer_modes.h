@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editor/run_end.h"
-#include "transfer/record_fields.h"
+#include "transfer/transfer_format.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 

@@ -1,9 +1,11 @@
+// The export: the records in the fields table's order, as CSV or JSON.
 #include "transfer/record_export.h"
 
 #include <nlohmann/json.hpp>
 
 #include "text/code_page_text.h"
 #include "transfer/csv.h"
+#include "userfile/record_fields.h"
 
 namespace transfer {
 
@@ -19,20 +21,18 @@ std::string Utf8(std::string_view bytes) {
 
 std::string ExportCsv(std::span<const UserFields> records) {
   std::string out;
-  for (size_t i = 0; i < FieldNames.size(); ++i) {
-    if (i > 0) out += ',';
-    AppendCsvField(out, FieldNames[i], false);
+  for (const FieldDescription& field : RecordFields) {
+    if (field.Id != RecordFields.front().Id) out += ',';
+    AppendCsvField(out, field.ColumnName, false);
   }
   EndCsvRecord(out);
   for (const UserFields& r : records) {
-    AppendCsvField(out, Utf8(r.Name.View()), true);
-    out += ',';
-    AppendCsvField(out, Utf8(r.LastPlayed.View()), true);
-    for (long long number :
-         {static_cast<long long>(r.HighScore), static_cast<long long>(r.Cumulative),
-          static_cast<long long>(r.TimesPlayed), static_cast<long long>(r.NextQuestion)}) {
-      out += ',';
-      out += std::to_string(number);
+    for (const FieldDescription& field : RecordFields) {
+      if (field.Id != RecordFields.front().Id) out += ',';
+      if (field.Kind == FieldKind::Text)
+        AppendCsvField(out, Utf8(TextOf(r, field.Id)), true);
+      else
+        out += std::to_string(NumberOf(r, field.Id));
     }
     EndCsvRecord(out);
   }
@@ -44,12 +44,13 @@ std::string ExportJson(std::span<const UserFields> records) {
   for (size_t i = 0; i < records.size(); ++i) {
     const UserFields& r = records[i];
     nlohmann::ordered_json object;
-    object[std::string(field::Name)] = Utf8(r.Name.View());
-    object[std::string(field::LastPlayed)] = Utf8(r.LastPlayed.View());
-    object[std::string(field::HighScore)] = r.HighScore;
-    object[std::string(field::Cumulative)] = r.Cumulative;
-    object[std::string(field::TimesPlayed)] = r.TimesPlayed;
-    object[std::string(field::NextQuestion)] = r.NextQuestion;
+    for (const FieldDescription& field : RecordFields) {
+      std::string name(field.ColumnName);
+      if (field.Kind == FieldKind::Text)
+        object[name] = Utf8(TextOf(r, field.Id));
+      else
+        object[name] = NumberOf(r, field.Id);
+    }
     out += i == 0 ? "\n" : ",\n";
     out += object.dump();
   }

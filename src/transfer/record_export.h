@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "transfer/record_fields.h"
+#include "transfer/transfer_format.h"
 #include "userfile/user_record.h"
 
 namespace transfer {

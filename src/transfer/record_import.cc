@@ -1,3 +1,5 @@
+// The import: CSV or JSON read back into records, every value checked
+// against the fields table before any record is taken.
 #include "transfer/record_import.h"
 
 #include <charconv>
@@ -8,6 +10,7 @@
 
 #include "text/code_page_text.h"
 #include "transfer/csv.h"
+#include "userfile/record_fields.h"
 
 namespace transfer {
 
@@ -29,51 +32,59 @@ class RecordFaults {
   size_t count_ = faults_.size();
 };
 
-template <int Capacity>
-void TakeText(std::string_view name, std::string_view utf8, ShortString<Capacity>& target,
+void TakeText(const FieldDescription& field, std::string_view utf8, UserFields& record,
               RecordFaults& faults) {
   std::string bytes, reason;
   if (!text::ImportText(utf8, bytes, reason)) {
-    faults.Add(std::string(name) + " " + reason + ".");
+    faults.Add(std::string(field.ColumnName) + " " + reason + ".");
     return;
   }
-  if (bytes.size() > Capacity) {
-    faults.Add(std::string(name) + " has " + std::to_string(bytes.size()) +
-               " characters; at most " + std::to_string(Capacity) + " fit.");
+  if (bytes.size() > static_cast<size_t>(field.Capacity)) {
+    faults.Add(std::string(field.ColumnName) + " has " + std::to_string(bytes.size()) +
+               " characters; at most " + std::to_string(field.Capacity) + " fit.");
     return;
   }
-  target = bytes;
+  SetText(record, field.Id, bytes);
 }
 
-template <typename Int>
-void TakeNumber(std::string_view name, long long value, Int& target, RecordFaults& faults) {
-  constexpr long long low = std::numeric_limits<Int>::min();
-  constexpr long long high = std::numeric_limits<Int>::max();
+void TakeNumber(const FieldDescription& field, long long value, UserFields& record,
+                RecordFaults& faults) {
+  const long long low = LowestValue(field.Kind);
+  const long long high = HighestValue(field.Kind);
   if (value < low || value > high) {
-    faults.Add(std::string(name) + " " + std::to_string(value) + " is outside " +
+    faults.Add(std::string(field.ColumnName) + " " + std::to_string(value) + " is outside " +
                std::to_string(low) + " to " + std::to_string(high) + ".");
     return;
   }
-  target = static_cast<Int>(value);
+  SetNumber(record, field.Id, static_cast<int32_t>(value));
 }
 
 // A CSV number: an optional minus sign and decimal digits, nothing else.
-template <typename Int>
-void TakeCsvNumber(std::string_view name, const std::string& text, Int& target,
+void TakeCsvNumber(const FieldDescription& field, const std::string& text, UserFields& record,
                    RecordFaults& faults) {
   long long value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || ptr != end ||
       (error != std::errc() && error != std::errc::result_out_of_range)) {
-    faults.Add(std::string(name) + " \"" + text + "\" is not a whole number.");
+    faults.Add(std::string(field.ColumnName) + " \"" + text + "\" is not a whole number.");
     return;
   }
   if (error == std::errc::result_out_of_range) {
-    faults.Add(std::string(name) + " " + text + " is far outside its range.");
+    faults.Add(std::string(field.ColumnName) + " " + text + " is far outside its range.");
     return;
   }
-  TakeNumber(name, value, target, faults);
+  TakeNumber(field, value, record, faults);
+}
+
+// "Name, LastPlayed, ... and NextQuestion", for a sentence.
+std::string AllColumnNames() {
+  std::string names;
+  for (size_t f = 0; f < RecordFields.size(); ++f) {
+    if (f > 0) names += f + 1 == RecordFields.size() ? " and " : ", ";
+    names += RecordFields[f].ColumnName;
+  }
+  return names;
 }
 
 void CheckCount(size_t count, int maxRecords, std::vector<std::string>& faults) {
@@ -99,64 +110,60 @@ void ImportCsv(std::string_view text, int maxRecords, ImportOutcome& outcome) {
   }
 
   // Which column holds which field, from the header row.
-  std::array<int, FieldNames.size()> column;
+  std::array<int, RecordFields.size()> column;
   column.fill(-1);
   const CsvRecord& header = rows.front();
-  bool headerGood = header.Fields.size() == FieldNames.size();
+  bool headerGood = header.Fields.size() == RecordFields.size();
   for (size_t c = 0; headerGood && c < header.Fields.size(); ++c) {
     size_t f = 0;
-    while (f < FieldNames.size() && FieldNames[f] != header.Fields[c]) ++f;
-    if (f == FieldNames.size() || column[f] != -1) headerGood = false;
+    while (f < RecordFields.size() && RecordFields[f].ColumnName != header.Fields[c]) ++f;
+    if (f == RecordFields.size() || column[f] != -1) headerGood = false;
     if (headerGood) column[f] = static_cast<int>(c);
   }
   if (!headerGood) {
     outcome.Faults.push_back("line " + std::to_string(header.Line) +
-                             ": the header row must name the six fields Name, LastPlayed, "
-                             "HighScore, Cumulative, TimesPlayed and NextQuestion, once each.");
+                             ": the header row must name the six fields " + AllColumnNames() +
+                             ", once each.");
     return;
   }
 
   for (size_t i = 1; i < rows.size(); ++i) {
     const CsvRecord& row = rows[i];
     RecordFaults faults(outcome.Faults, "line " + std::to_string(row.Line));
-    if (row.Fields.size() != FieldNames.size()) {
+    if (row.Fields.size() != RecordFields.size()) {
       faults.Add("it has " + std::to_string(row.Fields.size()) + " fields; a record has 6.");
       continue;
     }
-    auto value = [&](int f) -> const std::string& { return row.Fields[column[f]]; };
     UserFields record;
-    TakeText(field::Name, value(0), record.Name, faults);
-    TakeText(field::LastPlayed, value(1), record.LastPlayed, faults);
-    TakeCsvNumber(field::HighScore, value(2), record.HighScore, faults);
-    TakeCsvNumber(field::Cumulative, value(3), record.Cumulative, faults);
-    TakeCsvNumber(field::TimesPlayed, value(4), record.TimesPlayed, faults);
-    TakeCsvNumber(field::NextQuestion, value(5), record.NextQuestion, faults);
+    for (size_t f = 0; f < RecordFields.size(); ++f) {
+      const std::string& value = row.Fields[column[f]];
+      if (RecordFields[f].Kind == FieldKind::Text)
+        TakeText(RecordFields[f], value, record, faults);
+      else
+        TakeCsvNumber(RecordFields[f], value, record, faults);
+    }
     outcome.Records.push_back(record);
   }
   CheckCount(rows.size() - 1, maxRecords, outcome.Faults);
 }
 
-template <int Capacity>
-void TakeJsonText(const Json& object, std::string_view name, ShortString<Capacity>& target,
-                  RecordFaults& faults) {
-  const Json& value = object.at(std::string(name));
-  if (!value.is_string()) {
-    faults.Add(std::string(name) + " is not a text in quotes.");
-    return;
-  }
-  TakeText(name, value.get_ref<const std::string&>(), target, faults);
-}
-
-template <typename Int>
-void TakeJsonNumber(const Json& object, std::string_view name, Int& target, RecordFaults& faults) {
-  const Json& value = object.at(std::string(name));
-  if (value.is_number_unsigned() &&
-      value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<long long>::max())) {
-    faults.Add(std::string(name) + " " + value.dump() + " is far outside its range.");
+void TakeJsonValue(const Json& object, const FieldDescription& field, UserFields& record,
+                   RecordFaults& faults) {
+  const std::string name(field.ColumnName);
+  const Json& value = object.at(name);
+  if (field.Kind == FieldKind::Text) {
+    if (!value.is_string()) {
+      faults.Add(name + " is not a text in quotes.");
+      return;
+    }
+    TakeText(field, value.get_ref<const std::string&>(), record, faults);
+  } else if (value.is_number_unsigned() &&
+             value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<long long>::max())) {
+    faults.Add(name + " " + value.dump() + " is far outside its range.");
   } else if (value.is_number_integer()) {
-    TakeNumber(name, value.get<long long>(), target, faults);
+    TakeNumber(field, value.get<long long>(), record, faults);
   } else {
-    faults.Add(std::string(name) + " " + value.dump() + " is not a whole number.");
+    faults.Add(name + " " + value.dump() + " is not a whole number.");
   }
 }
 
@@ -186,24 +193,19 @@ void ImportJson(std::string_view text, int maxRecords, ImportOutcome& outcome) {
     }
     for (const auto& [key, value] : object.items()) {
       bool known = false;
-      for (std::string_view name : FieldNames) known = known || key == name;
+      for (const FieldDescription& field : RecordFields) known = known || key == field.ColumnName;
       if (!known) faults.Add("\"" + key + "\" is not one of the six fields.");
     }
     bool complete = true;
-    for (std::string_view name : FieldNames) {
-      if (!object.contains(std::string(name))) {
-        faults.Add("it has no " + std::string(name) + ".");
+    for (const FieldDescription& field : RecordFields) {
+      if (!object.contains(std::string(field.ColumnName))) {
+        faults.Add("it has no " + std::string(field.ColumnName) + ".");
         complete = false;
       }
     }
     if (!complete) continue;
     UserFields record;
-    TakeJsonText(object, field::Name, record.Name, faults);
-    TakeJsonText(object, field::LastPlayed, record.LastPlayed, faults);
-    TakeJsonNumber(object, field::HighScore, record.HighScore, faults);
-    TakeJsonNumber(object, field::Cumulative, record.Cumulative, faults);
-    TakeJsonNumber(object, field::TimesPlayed, record.TimesPlayed, faults);
-    TakeJsonNumber(object, field::NextQuestion, record.NextQuestion, faults);
+    for (const FieldDescription& field : RecordFields) TakeJsonValue(object, field, record, faults);
     outcome.Records.push_back(record);
   }
   CheckCount(document.size(), maxRecords, outcome.Faults);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/record_fields.h"
+#include "transfer/transfer_format.h"
 #include "userfile/user_record.h"
 
 namespace transfer {

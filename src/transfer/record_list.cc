@@ -1,3 +1,4 @@
+// The listing: one row a record, in columns as wide as their widest cell.
 #include "transfer/record_list.h"
 
 #include <algorithm>
@@ -6,17 +7,16 @@
 #include <vector>
 
 #include "text/code_page_text.h"
+#include "userfile/record_fields.h"
 
 namespace transfer {
 
 namespace {
 
-constexpr int Columns = 8;
-constexpr std::array<std::string_view, Columns> Headings = {
-    "Record", "Name", "Date", "High", "Cumulative", "Plays", "Question", "Average"};
-// Texts line up on the left, numbers on the right.
-constexpr std::array<bool, Columns> AlignLeft = {false, true,  true,  false,
-                                                 false, false, false, false};
+// The record's number, its six fields and the average score.
+constexpr int Columns = static_cast<int>(RecordFields.size()) + 2;
+constexpr std::string_view RecordHeading = "Record";
+constexpr std::string_view AverageHeading = "Average";
 constexpr std::string_view Gap = "  ";
 
 struct ListCell {
@@ -37,21 +37,38 @@ ListCell TextCell(std::string_view bytes) {
   return cell;
 }
 
+ListCell HeadingCell(std::string_view heading) {
+  return {std::string(heading), static_cast<int>(heading.size())};
+}
+
+// Texts line up on the left, numbers on the right.
+bool AlignsLeft(int column) {
+  return column >= 1 && column <= static_cast<int>(RecordFields.size()) &&
+         RecordFields[column - 1].Kind == FieldKind::Text;
+}
+
 }  // namespace
 
 std::string ListRecords(std::span<const UserFields> records) {
   std::vector<std::array<ListCell, Columns>> rows;
   rows.reserve(records.size() + 1);
   std::array<ListCell, Columns> heading;
-  for (int c = 0; c < Columns; ++c)
-    heading[c] = {std::string(Headings[c]), static_cast<int>(Headings[c].size())};
+  heading.front() = HeadingCell(RecordHeading);
+  for (size_t f = 0; f < RecordFields.size(); ++f)
+    heading[f + 1] = HeadingCell(RecordFields[f].ListHeading);
+  heading.back() = HeadingCell(AverageHeading);
   rows.push_back(heading);
   for (size_t i = 0; i < records.size(); ++i) {
     const UserFields& r = records[i];
-    rows.push_back({NumberCell(static_cast<long long>(i) + 1), TextCell(r.Name.View()),
-                    TextCell(r.LastPlayed.View()), NumberCell(r.HighScore),
-                    NumberCell(r.Cumulative), NumberCell(r.TimesPlayed), NumberCell(r.NextQuestion),
-                    NumberCell(AverageScore(r.Cumulative, r.TimesPlayed))});
+    std::array<ListCell, Columns> row;
+    row.front() = NumberCell(static_cast<long long>(i) + 1);
+    for (size_t f = 0; f < RecordFields.size(); ++f) {
+      const FieldDescription& field = RecordFields[f];
+      row[f + 1] = field.Kind == FieldKind::Text ? TextCell(TextOf(r, field.Id))
+                                                 : NumberCell(NumberOf(r, field.Id));
+    }
+    row.back() = NumberCell(AverageScore(r.Cumulative, r.TimesPlayed));
+    rows.push_back(std::move(row));
   }
 
   std::array<int, Columns> width{};
@@ -64,7 +81,7 @@ std::string ListRecords(std::span<const UserFields> records) {
     for (int c = 0; c < Columns; ++c) {
       if (c > 0) line += Gap;
       std::string padding(static_cast<size_t>(width[c] - row[c].Width), ' ');
-      if (AlignLeft[c]) {
+      if (AlignsLeft(c)) {
         line += row[c].Text + padding;
       } else {
         line += padding + row[c].Text;
