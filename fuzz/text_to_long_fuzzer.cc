@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/number_entry.h"
-#include "editor/program_state.h"
+#include "userfile/short_string.h"
 #include "support/number_model.h"
 
 namespace {
@@ -27,13 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(r.ErrorPosition >= 0 && r.ErrorPosition <= static_cast<int>(text.size()) + 1,
           "error position out of range");
 
-  EntryText = text;  // keeps the first 12 characters, as the editors do
-  auto entry = ModelTextToLong(std::string(EntryText.View()));
-  ParseIntEntry();
-  Require(Confirmed == (entry && *entry >= 0 && *entry <= 32767), "16-bit acceptance");
-  if (Confirmed) Require(EntryInt == *entry, "16-bit value");
-  ParseLongEntry();
-  Require(Confirmed == (entry && *entry >= 0), "32-bit acceptance");
-  if (Confirmed) Require(EntryLong == *entry, "32-bit value");
+  // Keeps the first 12 characters, as the editors do.
+  ShortString<EntryCapacity> entryText(text);
+  auto entry = ModelTextToLong(std::string(entryText.View()));
+  std::optional<int16_t> entryInt = ParseIntEntry(entryText.View());
+  Require(entryInt.has_value() == (entry && *entry >= 0 && *entry <= 32767), "16-bit acceptance");
+  if (entryInt) Require(*entryInt == *entry, "16-bit value");
+  std::optional<int32_t> entryLong = ParseLongEntry(entryText.View());
+  Require(entryLong.has_value() == (entry && *entry >= 0), "32-bit acceptance");
+  if (entryLong) Require(*entryLong == *entry, "32-bit value");
   return 0;
 }

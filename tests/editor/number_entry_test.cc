@@ -6,7 +6,6 @@
 #include <optional>
 #include <random>
 
-#include "editor/program_state.h"
 #include "support/number_model.h"
 
 namespace {
@@ -99,15 +98,7 @@ TEST(ParseEntry, SixteenBitFieldsTakeOnly0To32767) {
                {"-32768", std::nullopt},
                {"$FFFFFFFF", std::nullopt},
                {"junk", std::nullopt}};
-  for (const auto& c : cases) {
-    EntryText = c.text;
-    Confirmed = true;
-    ParseIntEntry();
-    EXPECT_EQ(Confirmed, c.value.has_value()) << c.text;
-    if (c.value) {
-      EXPECT_EQ(EntryInt, *c.value) << c.text;
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(ParseIntEntry(c.text), c.value) << c.text;
 }
 
 TEST(ParseEntry, The32BitFieldTakesOnly0To2147483647) {
@@ -124,15 +115,7 @@ TEST(ParseEntry, The32BitFieldTakesOnly0To2147483647) {
                {"$FFFFFFFF", std::nullopt},
                {"$80000000", std::nullopt},
                {"", std::nullopt}};
-  for (const auto& c : cases) {
-    EntryText = c.text;
-    Confirmed = true;
-    ParseLongEntry();
-    EXPECT_EQ(Confirmed, c.value.has_value()) << c.text;
-    if (c.value) {
-      EXPECT_EQ(EntryLong, *c.value) << c.text;
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(ParseLongEntry(c.text), c.value) << c.text;
 }
 
 TEST(TextToLong, AgreesWithAnIndependentModel) {
