@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "support/child_process.h"
 #include "support/players.h"
@@ -316,6 +317,105 @@ TEST_F(UserFileTest, AMissingFileIsCreatedByTheWriteBack) {
   EXPECT_FALSE(fs::exists(UserFileName));
   Write(WriteBackMode::OverwriteAnyway);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
+}
+
+TEST_F(UserFileTest, ChecksReportTheirFixedPlaces) {
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    int errorNumber;
+    uint16_t segment, offset;
+  } cases[] = {
+      {"missing file", [] {}, error_number::FileNotFound, 0x0001, 0x0010},
+      {"a fifo by that name", [] { mkfifo(UserFileName, 0600); }, error_number::AccessDenied,
+       0x0001, 0x0010},
+      {"501 records", [] { WriteBytes(UserFileName, FileBytes(Players(501))); },
+       error_number::TooManyRecords, 0x0001, 0x0028},
+      {"44 bytes", [] { WriteBytes(UserFileName, std::vector<unsigned char>(44, 1)); },
+       error_number::ShortRead, 0x0001, 0x0040},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    c.prepare();
+    IoResult r = LoadUserFile(userFile, table).Failure;
+    EXPECT_EQ(r.ErrorNumber, c.errorNumber);
+    EXPECT_EQ(r.Place.Segment, c.segment);
+    EXPECT_EQ(r.Place.Offset, c.offset);
+  }
+}
+
+TEST_F(UserFileTest, NamesForSentencesComeFromThePathAsGiven) {
+  const struct {
+    const char* path;
+    const char* baseName;
+    const char* backupPath;
+  } cases[] = {
+      {"QUIZMAR.USR", "QUIZMAR.USR", "QUIZMAR.BAK"},
+      {"games/players.usr", "players.usr", "games/players.BAK"},
+      {"games/.hidden", ".hidden", "games/.hidden.BAK"},
+      {"/srv/quiz/QUIZMAR", "QUIZMAR", "/srv/quiz/QUIZMAR.BAK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    UserFile named(c.path, true);
+    EXPECT_EQ(named.Path(), c.path);
+    EXPECT_TRUE(named.KeepsBackup());
+    EXPECT_STREQ(named.BaseName(), c.baseName);
+    EXPECT_EQ(named.BackupPath(), c.backupPath);
+  }
+  EXPECT_FALSE(userFile.KeepsBackup());
+}
+
+TEST_F(UserFileTest, EachWriteBackKeepsTheBytesItReplacesAsTheBackup) {
+  auto old = FileBytes(Players(3));
+  old.insert(old.end(), {7, 8, 9});
+  WriteBytes(UserFileName, old);
+  UserFile keeping(UserFileName, true);
+  ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(keeping.TrailingBytes(), 3);
+  table[1].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
+  EXPECT_EQ(keeping.TrailingBytes(), 0);
+
+  auto first = ReadBytes(UserFileName);
+  table[2].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), first);
+  EXPECT_TRUE(StrayFiles(".", {UserFileName, "QUIZMAR.BAK"}).empty());
+}
+
+TEST_F(UserFileTest, ThroughALinkTheBackupGoesBesideTheTarget) {
+  fs::create_directory("data");
+  WriteBytes("data/real.usr", FileBytes(Players(2)));
+  fs::create_symlink("data/real.usr", UserFileName);
+  UserFile linked(UserFileName, true);
+  EXPECT_EQ(linked.BackupPath(), "QUIZMAR.BAK");
+  ASSERT_EQ(LoadUserFile(linked, table).Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(linked.BackupPath(), (fs::canonical("data") / "real.BAK").string());
+  table[1].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(linked, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("data/real.BAK"), FileBytes(Players(2)));
+  EXPECT_FALSE(fs::exists("QUIZMAR.BAK"));
+}
+
+TEST_F(UserFileTest, ABackupThatWouldReplaceTheFileItselfWritesNothing) {
+  WriteBytes("OLD.BAK", FileBytes(Players(2)));
+  UserFile selfBackup("OLD.BAK", true);
+  ASSERT_EQ(LoadUserFile(selfBackup, table).Outcome, LoadOutcome::Loaded);
+  table[1].Deleted = 1;
+  WriteBackResult r = WriteUserTable(selfBackup, table, WriteBackMode::CompareFirst);
+  EXPECT_EQ(r.Outcome, WriteBackOutcome::Failed);
+  EXPECT_EQ(r.Failure.ErrorNumber, error_number::AccessDenied);
+  EXPECT_EQ(r.Failure.Place.Segment, 0x0002);
+  EXPECT_EQ(r.Failure.Place.Offset, 0x0068);
+  EXPECT_EQ(r.Failure.Detail, "the backup of OLD.BAK would replace the file itself.");
+  EXPECT_EQ(ReadBytes("OLD.BAK"), FileBytes(Players(2)));
+  EXPECT_TRUE(table.Modified);
 }
 
 TEST(ErrorNumbers, HostErrorsMapOntoTheFixedNumbers) {
