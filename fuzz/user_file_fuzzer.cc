@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  IoResult loaded = LoadUserFile().Failure;
+  // A file and a table of its own for each input, as a run of the program has.
+  UserFile file;
+  UserTable table;
+  IoResult loaded = LoadUserFile(file, table).Failure;
   if (loaded.Failed()) {
     if (size < 45) {
       Require(loaded.ErrorNumber == error_number::ShortRead, "a short file is not error 100");
@@ -68,17 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  Require(RecordCount == static_cast<int>(size / 45), "wrong record count");
+  Require(table.RecordCount == static_cast<int>(size / 45), "wrong record count");
 
   // Mark records by the bits of their first byte, then write back.
   std::vector<unsigned char> kept;
-  for (int slot = 1; slot <= RecordCount; ++slot) {
+  for (int slot = 1; slot <= table.RecordCount; ++slot) {
     const uint8_t* record = data + 45 * (slot - 1);
-    UserTable[slot].Deleted = (record[44] & 1) ? 1 : 0;
-    if (!UserTable[slot].Deleted) kept.insert(kept.end(), record, record + 45);
+    table[slot].Deleted = (record[44] & 1) ? 1 : 0;
+    if (!table[slot].Deleted) kept.insert(kept.end(), record, record + 45);
   }
-  Require(WriteUserTable(WriteBackMode::CompareFirst).Outcome == WriteBackOutcome::Written,
-          "the write-back failed");
+  Require(
+      WriteUserTable(file, table, WriteBackMode::CompareFirst).Outcome == WriteBackOutcome::Written,
+      "the write-back failed");
   Require(DescribeRecords(ReadFile()) == DescribeRecords(kept),
           "the write-back changed significant bytes");
   return 0;

@@ -20,8 +20,8 @@ char Value[XattrMax];
 
 // The names, each ended by a 0 byte; -1 on failure. A file system without
 // attributes has none.
-ssize_t ListNames(int fd, char* names) {
-  ssize_t n = Retrying([&] { return flistxattr(fd, names, XattrMax); });
+ssize_t ListNames(const StopControl& stop, int fd, char* names) {
+  ssize_t n = Retrying(stop, [&] { return flistxattr(fd, names, XattrMax); });
   if (n < 0 && (errno == ENOTSUP || errno == ENOSYS)) return 0;
   return n;
 }
@@ -32,16 +32,16 @@ bool Contains(const char* names, ssize_t size, const char* name) {
   return false;
 }
 
-bool CopyAttributes(int oldFd, int newFd) {
-  ssize_t oldSize = ListNames(oldFd, OldNames);
-  ssize_t newSize = ListNames(newFd, NewNames);
+bool CopyAttributes(const StopControl& stop, int oldFd, int newFd) {
+  ssize_t oldSize = ListNames(stop, oldFd, OldNames);
+  ssize_t newSize = ListNames(stop, newFd, NewNames);
   if (oldSize < 0 || newSize < 0) return false;
   for (ssize_t at = 0; at < oldSize; at += static_cast<ssize_t>(std::strlen(OldNames + at)) + 1) {
     const char* name = OldNames + at;
-    ssize_t length = Retrying([&] { return fgetxattr(oldFd, name, Value, sizeof Value); });
+    ssize_t length = Retrying(stop, [&] { return fgetxattr(oldFd, name, Value, sizeof Value); });
     if (length < 0) return false;
-    int rc =
-        Retrying([&] { return fsetxattr(newFd, name, Value, static_cast<size_t>(length), 0); });
+    int rc = Retrying(
+        stop, [&] { return fsetxattr(newFd, name, Value, static_cast<size_t>(length), 0); });
     if (rc != 0) return false;
   }
   // An attribute the folder gave the new file (an inherited default ACL)
@@ -49,22 +49,22 @@ bool CopyAttributes(int oldFd, int newFd) {
   for (ssize_t at = 0; at < newSize; at += static_cast<ssize_t>(std::strlen(NewNames + at)) + 1) {
     const char* name = NewNames + at;
     if (Contains(OldNames, oldSize, name)) continue;
-    if (Retrying([&] { return fremovexattr(newFd, name); }) != 0) return false;
+    if (Retrying(stop, [&] { return fremovexattr(newFd, name); }) != 0) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool CopyIdentity(int oldFd, const struct stat& old, int newFd) {
+bool CopyIdentity(const StopControl& stop, int oldFd, const struct stat& old, int newFd) {
   // Only a privileged process may give a file away; a member of the file's
   // group may still give it that group.
-  if (Retrying([&] { return fchown(newFd, old.st_uid, old.st_gid); }) != 0)
-    Retrying([&] { return fchown(newFd, static_cast<uid_t>(-1), old.st_gid); });
-  if (Retrying([&] { return fchmod(newFd, old.st_mode & 07777); }) != 0) return false;
-  if (!CopyAttributes(oldFd, newFd)) return false;
+  if (Retrying(stop, [&] { return fchown(newFd, old.st_uid, old.st_gid); }) != 0)
+    Retrying(stop, [&] { return fchown(newFd, static_cast<uid_t>(-1), old.st_gid); });
+  if (Retrying(stop, [&] { return fchmod(newFd, old.st_mode & 07777); }) != 0) return false;
+  if (!CopyAttributes(stop, oldFd, newFd)) return false;
   struct stat now;
-  if (Retrying([&] { return fstat(newFd, &now); }) != 0) return false;
+  if (Retrying(stop, [&] { return fstat(newFd, &now); }) != 0) return false;
   // The kernel drops the set-group-ID bit for a group the caller is not in.
   return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
          (now.st_mode & 07777) == (old.st_mode & 07777);

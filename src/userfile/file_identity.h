@@ -5,9 +5,11 @@
 
 #include <sys/stat.h>
 
+#include "userfile/system_calls.h"
+
 // Gives the new file the old one's owner, group, mode and extended
 // attributes, and drops any attribute the old one lacks. False if any of it
 // cannot be done here (not the owner, a group we are not in, a file system
 // without attributes where the old file has some): the new file must not
 // replace the old one then.
-bool CopyIdentity(int oldFd, const struct stat& old, int newFd);
+bool CopyIdentity(const StopControl& stop, int oldFd, const struct stat& old, int newFd);

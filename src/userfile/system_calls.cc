@@ -7,31 +7,10 @@
 
 #include <cerrno>
 
-namespace {
-const volatile std::sig_atomic_t* StopFlag = nullptr;
-bool Committing = false;
-}  // namespace
-
-void SetStopFlag(const volatile std::sig_atomic_t* flag) {
-  StopFlag = flag;
-}
-
-bool StopRequested() {
-  return !Committing && StopFlag != nullptr && *StopFlag != 0;
-}
-
-void BeginCommit() {
-  Committing = true;
-}
-
-void EndCommit() {
-  Committing = false;
-}
-
-ssize_t ReadFully(int fd, uint8_t* data, size_t size) {
+ssize_t ReadFully(const StopControl& stop, int fd, uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = Retrying([&] { return read(fd, data + done, size - done); });
+    ssize_t n = Retrying(stop, [&] { return read(fd, data + done, size - done); });
     if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -39,10 +18,10 @@ ssize_t ReadFully(int fd, uint8_t* data, size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-ssize_t WriteFully(int fd, const uint8_t* data, size_t size) {
+ssize_t WriteFully(const StopControl& stop, int fd, const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = Retrying([&] { return write(fd, data + done, size - done); });
+    ssize_t n = Retrying(stop, [&] { return write(fd, data + done, size - done); });
     if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     done += static_cast<size_t>(n);
   }
@@ -68,35 +47,35 @@ int FileDescriptor::Close() {
 namespace {
 
 // One attempt: 0 taken, else the errno of the refusal.
-int TryLock(int fd, LockKind kind, bool perOpenFile) {
+int TryLock(const StopControl& stop, int fd, LockKind kind, bool perOpenFile) {
   struct flock lock {};
   lock.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however far the file grows
-  int rc = Retrying([&] { return fcntl(fd, perOpenFile ? F_OFD_SETLK : F_SETLK, &lock); });
+  int rc = Retrying(stop, [&] { return fcntl(fd, perOpenFile ? F_OFD_SETLK : F_SETLK, &lock); });
   return rc == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-LockResult LockWholeFile(int fd, LockKind kind, int waitMs) {
+LockResult LockWholeFile(const StopControl& stop, int fd, LockKind kind, int waitMs) {
   constexpr int StepMs = 50;
   bool perOpenFile = true;
   for (int waited = 0;; waited += StepMs) {
-    int err = TryLock(fd, kind, perOpenFile);
+    int err = TryLock(stop, fd, kind, perOpenFile);
     if (err == EINVAL && perOpenFile) {
       // A kernel without open file description locks.
       perOpenFile = false;
-      err = TryLock(fd, kind, perOpenFile);
+      err = TryLock(stop, fd, kind, perOpenFile);
     }
     if (err == 0) return LockResult::Taken;
     if (err == EINTR) return LockResult::Interrupted;
     if (err != EAGAIN && err != EACCES) return LockResult::Unsupported;
     if (waited >= waitMs) return LockResult::HeldElsewhere;
-    if (StopRequested()) return LockResult::Interrupted;
+    if (stop.StopRequested()) return LockResult::Interrupted;
     struct timespec step = {0, StepMs * 1000000L};
     nanosleep(&step, nullptr);
-    if (StopRequested()) return LockResult::Interrupted;
+    if (stop.StopRequested()) return LockResult::Interrupted;
   }
 }

@@ -1,6 +1,6 @@
 // The host calls of the file layer, each retried when a signal interrupts
-// it, and the stop flag that the program hands in so that a long load or
-// write-back can end early. Nothing here knows the terminal.
+// it, and the stop control through which the program's stop flag lets a long
+// load or write-back end early. Nothing here knows the terminal.
 #pragma once
 
 #include <sys/types.h>
@@ -10,32 +10,43 @@
 #include <cstddef>
 #include <cstdint>
 
-// The flag, set from a signal handler, that asks the load and the write-back
-// to stop at their next record or interrupted call. Null: never stop.
-void SetStopFlag(const volatile std::sig_atomic_t* flag);
-// True once the flag is set, unless a commit is under way.
-bool StopRequested();
+// Whether the load or the write-back should stop early. The program hands in
+// a flag that its signal handlers set; a commit under way is not stopped.
+class StopControl {
+ public:
+  // flag: set from a signal handler to ask for the stop. Null: never stop.
+  explicit StopControl(const volatile std::sig_atomic_t* flag) : flag_(flag) {}
 
-// Between these two calls the write-back has begun to replace the file and
-// must finish: the stop flag is not looked at, and interrupted calls are
-// always retried.
-void BeginCommit();
-void EndCommit();
+  // True once the flag is set, unless a commit is under way.
+  bool StopRequested() const { return !committing_ && flag_ != nullptr && *flag_ != 0; }
+  // A call failed with EINTR because the program asked to stop.
+  bool Interrupted(int err) const { return err == EINTR && StopRequested(); }
+
+  // Between these two calls the write-back has begun to replace the file and
+  // must finish: the stop flag is not looked at, and interrupted calls are
+  // always retried.
+  void BeginCommit() { committing_ = true; }
+  void EndCommit() { committing_ = false; }
+
+ private:
+  const volatile std::sig_atomic_t* flag_;
+  bool committing_ = false;
+};
 
 // Runs a host call again as long as a signal interrupts it, unless the
 // program asked to stop: then the call's EINTR is handed back.
 template <typename Call>
-auto Retrying(Call call) {
+auto Retrying(const StopControl& stop, Call call) {
   for (;;) {
     auto result = call();
-    if (result >= 0 || errno != EINTR || StopRequested()) return result;
+    if (result >= 0 || errno != EINTR || stop.StopRequested()) return result;
   }
 }
 
 // read() and write() until the whole block is moved, the file ends, or an
 // error. The count moved so far, or -1 if nothing could be moved.
-ssize_t ReadFully(int fd, uint8_t* data, size_t size);
-ssize_t WriteFully(int fd, const uint8_t* data, size_t size);
+ssize_t ReadFully(const StopControl& stop, int fd, uint8_t* data, size_t size);
+ssize_t WriteFully(const StopControl& stop, int fd, const uint8_t* data, size_t size);
 
 // Closes a descriptor on every way out of a scope unless closed first.
 class FileDescriptor {
@@ -65,5 +76,5 @@ enum class LockResult {
 };
 enum class LockKind { Shared, Exclusive };
 // Tries once; with waitMs above 0, tries again every few milliseconds until
-// the time is up.
-LockResult LockWholeFile(int fd, LockKind kind, int waitMs);
+// the time is up, or until the program asks to stop.
+LockResult LockWholeFile(const StopControl& stop, int fd, LockKind kind, int waitMs);

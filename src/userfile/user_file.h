@@ -6,6 +6,10 @@
 // its identity and the bytes read. Every write-back works on that folder and
 // name, never through a link or special file that appeared since, and
 // compares the file with what was loaded before it writes anything.
+//
+// The work is split by job: user_file.cc (the object, its paths and the
+// remembered file), load_user_file.cc (the load) and write_back.cc (the
+// write-back, with the files its steps name in write_back_steps.h).
 #pragma once
 
 #include <csignal>
@@ -41,8 +45,8 @@ class UserFile {
 
   const std::string& Path() const;
   bool KeepsBackup() const;
-  // The file's name within its folder, as the load resolved it (QUIZMAR.USR
-  // unless a link or a path says otherwise); for the operator's questions.
+  // The last part of the path as the operator named it (QUIZMAR.USR unless
+  // the path says otherwise); for the operator's questions.
   const char* BaseName() const;
   // The backup's path, as sentences name it: beside the file, its extension
   // replaced by .BAK (beside the file itself when the path is a link).
@@ -51,12 +55,13 @@ class UserFile {
   // does not keep them.
   int TrailingBytes() const;
 
-  // The remembered file and the host-call state; see remembered_file.h.
+  // The remembered file, its buffers and the stop control, for the file
+  // layer's own code; defined in user_file_state.h.
   struct State;
-  State& Remembered() { return *state_; }
+  State& Internals() { return *state_; }
 
  private:
-  std::unique_ptr<State> state_;  // allocated once, before the load
+  std::unique_ptr<State> state_;  // allocated once, by the constructor
 };
 
 enum class LoadOutcome {

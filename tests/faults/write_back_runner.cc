@@ -17,12 +17,13 @@ void OnStop(int) {
 
 int main() {
   std::signal(SIGUSR1, OnStop);
-  SetStopFlag(&Stop);
-  LoadResult loaded = LoadUserFile();
+  UserFile file(UserFileName, false, &Stop);
+  UserTable table;
+  LoadResult loaded = LoadUserFile(file, table);
   if (loaded.Outcome == LoadOutcome::Interrupted) return InterruptedStatus;
   if (loaded.Failure.Failed()) return loaded.Failure.ErrorNumber;
-  for (int slot = 3; slot <= RecordCount; slot += 3) UserTable[slot].Deleted = 1;
-  WriteBackResult written = WriteUserTable(WriteBackMode::CompareFirst);
+  for (int slot = 3; slot <= table.RecordCount; slot += 3) table[slot].Deleted = 1;
+  WriteBackResult written = WriteUserTable(file, table, WriteBackMode::CompareFirst);
   if (written.Outcome == WriteBackOutcome::Interrupted) return InterruptedStatus;
   return written.Failure.ErrorNumber;
 }

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "support/child_process.h"
 #include "support/players.h"
@@ -27,20 +28,19 @@ std::vector<TestRecord> Players(int count) {
 
 class UserFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RecordCount = 0;
-    Modified = true;
-  }
+  void SetUp() override { table.Modified = true; }
   void Load() {
-    LoadResult r = LoadUserFile();
+    LoadResult r = LoadUserFile(userFile, table);
     ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.ErrorNumber << " " << r.Failure.Detail;
   }
   void Write(WriteBackMode mode = WriteBackMode::CompareFirst) {
-    WriteBackResult r = WriteUserTable(mode);
+    WriteBackResult r = WriteUserTable(userFile, table, mode);
     ASSERT_EQ(r.Outcome, WriteBackOutcome::Written)
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
   }
   TempFolder folder;
+  UserFile userFile;  // QUIZMAR.USR in the test's folder, no backup, never stopped
+  UserTable table;
 };
 
 TEST_F(UserFileTest, RecordCountIsTheSizeDividedBy45) {
@@ -54,19 +54,19 @@ TEST_F(UserFileTest, RecordCountIsTheSizeDividedBy45) {
     bytes.resize(c.bytes);
     WriteBytes(UserFileName, bytes);
     Load();
-    EXPECT_EQ(RecordCount, c.records);
-    EXPECT_EQ(UserTable[c.records].Name.View().substr(0, 9),
+    EXPECT_EQ(table.RecordCount, c.records);
+    EXPECT_EQ(table[c.records].Name.View().substr(0, 9),
               "PLAYER " + std::to_string(c.records) + (c.records < 10 ? " " : ""));
   }
 }
 
 TEST_F(UserFileTest, LoadClearsDeletedMarksAndKeepsFileOrder) {
   WriteBytes(UserFileName, FileBytes(Players(3)));
-  UserTable[2].Deleted = 1;
+  table[2].Deleted = 1;
   Load();
   for (int slot = 1; slot <= 3; ++slot) {
-    EXPECT_EQ(UserTable[slot].Deleted, 0);
-    EXPECT_EQ(UserTable[slot].TimesPlayed, slot);
+    EXPECT_EQ(table[slot].Deleted, 0);
+    EXPECT_EQ(table[slot].TimesPlayed, slot);
   }
 }
 
@@ -74,21 +74,21 @@ TEST_F(UserFileTest, WriteBackLeavesOutMarkedRecordsAndKeepsTheTable) {
   auto players = Players(10);
   WriteBytes(UserFileName, FileBytes(players));
   Load();
-  UserTable[3].Deleted = 1;
-  Modified = true;
+  table[3].Deleted = 1;
+  table.Modified = true;
   Write();
 
   players.erase(players.begin() + 2);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(players));
-  EXPECT_EQ(RecordCount, 10);
-  EXPECT_EQ(UserTable[3].Deleted, 1);
-  EXPECT_EQ(UserTable[3].TimesPlayed, 3);
-  EXPECT_FALSE(Modified);
+  EXPECT_EQ(table.RecordCount, 10);
+  EXPECT_EQ(table[3].Deleted, 1);
+  EXPECT_EQ(table[3].TimesPlayed, 3);
+  EXPECT_FALSE(table.Modified);
 
   // Writing again gives the same file; unmarking puts the record back in place.
   Write();
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(players));
-  UserTable[3].Deleted = 0;
+  table[3].Deleted = 0;
   Write();
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(10)));
 }
@@ -117,7 +117,7 @@ TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
   Load();
   Write();
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes({full, shortOne, full}));
-  UserTable[1].Deleted = 1;
+  table[1].Deleted = 1;
   Write();
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes({shortOne, full}));
 }
@@ -125,7 +125,7 @@ TEST_F(UserFileTest, CellsBehindAShortTextKeepThatRecordsOwnBytes) {
 TEST_F(UserFileTest, OverlongNameLengthIsWrittenBackAs25) {
   WriteBytes(UserFileName, FileBytes({{.name = std::string(25, 'N'), .nameLength = 200}}));
   Load();
-  EXPECT_EQ(UserTable[1].Name.Length(), 25);
+  EXPECT_EQ(table[1].Name.Length(), 25);
   Write();
   EXPECT_EQ(ReadBytes(UserFileName)[0], 25);
 }
@@ -133,10 +133,10 @@ TEST_F(UserFileTest, OverlongNameLengthIsWrittenBackAs25) {
 TEST_F(UserFileTest, EveryRecordMarkedLeavesAnEmptyFileThatNextLoadRefuses) {
   WriteBytes(UserFileName, FileBytes(Players(2)));
   Load();
-  UserTable[1].Deleted = UserTable[2].Deleted = 1;
+  table[1].Deleted = table[2].Deleted = 1;
   Write();
   EXPECT_EQ(fs::file_size(UserFileName), 0u);
-  EXPECT_EQ(LoadUserFile().Failure.ErrorNumber, error_number::ShortRead);
+  EXPECT_EQ(LoadUserFile(userFile, table).Failure.ErrorNumber, error_number::ShortRead);
 }
 
 TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
@@ -161,7 +161,7 @@ TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
     SCOPED_TRACE(c.what);
     fs::remove_all(UserFileName);
     c.prepare();
-    IoResult r = LoadUserFile().Failure;
+    IoResult r = LoadUserFile(userFile, table).Failure;
     EXPECT_EQ(r.ErrorNumber, c.errorNumber);
     EXPECT_NE(r.Detail.find(c.detailPart), std::string::npos) << r.Detail;
   }
@@ -170,7 +170,7 @@ TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
 TEST_F(UserFileTest, MoreThan500RecordsAreRefusedAndTheFileIsUntouched) {
   auto bytes = FileBytes(Players(501));
   WriteBytes(UserFileName, bytes);
-  IoResult r = LoadUserFile().Failure;
+  IoResult r = LoadUserFile(userFile, table).Failure;
   EXPECT_EQ(r.ErrorNumber, error_number::TooManyRecords);
   EXPECT_NE(r.Detail.find("holds 501 records; this editor takes at most 500"), std::string::npos);
   EXPECT_EQ(ReadBytes(UserFileName), bytes);
@@ -178,14 +178,14 @@ TEST_F(UserFileTest, MoreThan500RecordsAreRefusedAndTheFileIsUntouched) {
   bytes.resize(500 * 45 + 44);
   WriteBytes(UserFileName, bytes);
   Load();
-  EXPECT_EQ(RecordCount, 500);
+  EXPECT_EQ(table.RecordCount, 500);
 }
 
 TEST_F(UserFileTest, ARemovedCurrentFolderIsAMissingPath) {
   fs::create_directory("gone");
   fs::current_path("gone");
   fs::remove(folder.Path() / "gone");
-  EXPECT_EQ(LoadUserFile().Failure.ErrorNumber, error_number::PathNotFound);
+  EXPECT_EQ(LoadUserFile(userFile, table).Failure.ErrorNumber, error_number::PathNotFound);
   fs::current_path(folder.Path());
 }
 
@@ -195,7 +195,7 @@ TEST_F(UserFileTest, AFolderRemovedBeforeTheWriteBackIsAMissingPath) {
   WriteBytes(UserFileName, FileBytes(Players(2)));
   Load();
   fs::remove_all(folder.Path() / "gone");
-  IoResult r = WriteUserTable(WriteBackMode::CompareFirst).Failure;
+  IoResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Failure;
   EXPECT_EQ(r.ErrorNumber, error_number::PathNotFound);
   EXPECT_NE(r.Detail.find("no longer exists"), std::string::npos) << r.Detail;
   fs::current_path(folder.Path());
@@ -203,14 +203,14 @@ TEST_F(UserFileTest, AFolderRemovedBeforeTheWriteBackIsAMissingPath) {
 
 TEST_F(UserFileTest, NoFreeFileHandleIsError4) {
   WriteBytes(UserFileName, FileBytes(Players(1)));
-  int status = RunInChild([] {
+  int status = RunInChild([this] {
     // Use up every descriptor the process may have.
     struct rlimit few = {64, 64};
     setrlimit(RLIMIT_NOFILE, &few);
     while (dup(0) >= 0) {
     }
     if (errno != EMFILE) return 98;
-    return LoadUserFile().Failure.ErrorNumber;
+    return LoadUserFile(userFile, table).Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::TooManyOpenFiles);
 }
@@ -218,9 +218,9 @@ TEST_F(UserFileTest, NoFreeFileHandleIsError4) {
 TEST_F(UserFileTest, AFileThatMayNotBeWrittenIsRefusedAtLoad) {
   WriteBytes(UserFileName, FileBytes(Players(1)));
   chmod(UserFileName, 0444);
-  int status = RunInChild([] {
+  int status = RunInChild([this] {
     if (geteuid() == 0 && !DropToNobody()) return 99;
-    return LoadUserFile().Failure.ErrorNumber;
+    return LoadUserFile(userFile, table).Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::AccessDenied);
 }
@@ -229,12 +229,12 @@ TEST_F(UserFileTest, AFullDiskStopsTheWriteBackAndKeepsTheOldFile) {
   auto original = FileBytes(Players(20));
   WriteBytes(UserFileName, original);
   Load();
-  UserTable[1].Deleted = 1;
-  int status = RunInChild([] {
+  table[1].Deleted = 1;
+  int status = RunInChild([this] {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {45 * 5 + 10, 45 * 5 + 10};
     setrlimit(RLIMIT_FSIZE, &limit);
-    return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
+    return WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::ShortWrite);
   EXPECT_EQ(ReadBytes(UserFileName), original);
@@ -255,7 +255,7 @@ TEST_F(UserFileTest, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
   WriteBytes("data/real.usr", FileBytes(Players(3)));
   fs::create_symlink("data/real.usr", UserFileName);
   Load();
-  UserTable[2].Deleted = 1;
+  table[2].Deleted = 1;
   Write();
   EXPECT_TRUE(fs::is_symlink(UserFileName));
   auto expected = Players(3);
@@ -268,7 +268,7 @@ TEST_F(UserFileTest, AHardLinkedFileIsRewrittenInPlace) {
   WriteBytes(UserFileName, FileBytes(Players(3)));
   fs::create_hard_link(UserFileName, "other-name");
   Load();
-  UserTable[1].Deleted = 1;
+  table[1].Deleted = 1;
   Write();
   auto expected = Players(3);
   expected.erase(expected.begin());
@@ -279,12 +279,12 @@ TEST_F(UserFileTest, AHardLinkedFileIsRewrittenInPlace) {
 TEST_F(UserFileTest, AFolderThatRefusesNewFilesGetsAnInPlaceRewrite) {
   WriteBytes(UserFileName, FileBytes(Players(3)));
   Load();
-  UserTable[3].Deleted = 1;
+  table[3].Deleted = 1;
   int status = RunInChild([this] {
     if (geteuid() == 0 && chown(UserFileName, NobodyUid, NobodyGid) != 0) return 98;
     chmod(folder.Path().c_str(), 0555);
     if (geteuid() == 0 && !DropToNobody()) return 99;
-    return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
+    return WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Failure.ErrorNumber;
   });
   chmod(folder.Path().c_str(), 0700);
   EXPECT_EQ(status, 0);
@@ -299,9 +299,9 @@ TEST_F(UserFileTest, AReadOnlyFileIsRefusedAtWriteBack) {
   Load();
   auto before = ReadBytes(UserFileName);
   chmod(UserFileName, 0444);
-  int status = RunInChild([] {
+  int status = RunInChild([this] {
     if (geteuid() == 0 && !DropToNobody()) return 99;
-    return WriteUserTable(WriteBackMode::CompareFirst).Failure.ErrorNumber;
+    return WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Failure.ErrorNumber;
   });
   EXPECT_EQ(status, error_number::AccessDenied);
   EXPECT_EQ(ReadBytes(UserFileName), before);
@@ -312,10 +312,110 @@ TEST_F(UserFileTest, AMissingFileIsCreatedByTheWriteBack) {
   Load();
   fs::remove(UserFileName);
   // A file that vanished is a change on disk: only asked again, it is made.
-  EXPECT_EQ(WriteUserTable(WriteBackMode::CompareFirst).Outcome, WriteBackOutcome::ChangedOnDisk);
+  EXPECT_EQ(WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::ChangedOnDisk);
   EXPECT_FALSE(fs::exists(UserFileName));
   Write(WriteBackMode::OverwriteAnyway);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
+}
+
+TEST_F(UserFileTest, ChecksReportTheirFixedPlaces) {
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    int errorNumber;
+    uint16_t segment, offset;
+  } cases[] = {
+      {"missing file", [] {}, error_number::FileNotFound, 0x0001, 0x0010},
+      {"a fifo by that name", [] { mkfifo(UserFileName, 0600); }, error_number::AccessDenied,
+       0x0001, 0x0010},
+      {"501 records", [] { WriteBytes(UserFileName, FileBytes(Players(501))); },
+       error_number::TooManyRecords, 0x0001, 0x0028},
+      {"44 bytes", [] { WriteBytes(UserFileName, std::vector<unsigned char>(44, 1)); },
+       error_number::ShortRead, 0x0001, 0x0040},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    c.prepare();
+    IoResult r = LoadUserFile(userFile, table).Failure;
+    EXPECT_EQ(r.ErrorNumber, c.errorNumber);
+    EXPECT_EQ(r.Place.Segment, c.segment);
+    EXPECT_EQ(r.Place.Offset, c.offset);
+  }
+}
+
+TEST_F(UserFileTest, NamesForSentencesComeFromThePathAsGiven) {
+  const struct {
+    const char* path;
+    const char* baseName;
+    const char* backupPath;
+  } cases[] = {
+      {"QUIZMAR.USR", "QUIZMAR.USR", "QUIZMAR.BAK"},
+      {"games/players.usr", "players.usr", "games/players.BAK"},
+      {"games/.hidden", ".hidden", "games/.hidden.BAK"},
+      {"/srv/quiz/QUIZMAR", "QUIZMAR", "/srv/quiz/QUIZMAR.BAK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    UserFile named(c.path, true);
+    EXPECT_EQ(named.Path(), c.path);
+    EXPECT_TRUE(named.KeepsBackup());
+    EXPECT_STREQ(named.BaseName(), c.baseName);
+    EXPECT_EQ(named.BackupPath(), c.backupPath);
+  }
+  EXPECT_FALSE(userFile.KeepsBackup());
+}
+
+TEST_F(UserFileTest, EachWriteBackKeepsTheBytesItReplacesAsTheBackup) {
+  auto old = FileBytes(Players(3));
+  old.insert(old.end(), {7, 8, 9});
+  WriteBytes(UserFileName, old);
+  UserFile keeping(UserFileName, true);
+  ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(keeping.TrailingBytes(), 3);
+  table[1].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
+  EXPECT_EQ(keeping.TrailingBytes(), 0);
+
+  auto first = ReadBytes(UserFileName);
+  table[2].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), first);
+  EXPECT_TRUE(StrayFiles(".", {UserFileName, "QUIZMAR.BAK"}).empty());
+}
+
+TEST_F(UserFileTest, ThroughALinkTheBackupGoesBesideTheTarget) {
+  fs::create_directory("data");
+  WriteBytes("data/real.usr", FileBytes(Players(2)));
+  fs::create_symlink("data/real.usr", UserFileName);
+  UserFile linked(UserFileName, true);
+  EXPECT_EQ(linked.BackupPath(), "QUIZMAR.BAK");
+  ASSERT_EQ(LoadUserFile(linked, table).Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(linked.BackupPath(), (fs::canonical("data") / "real.BAK").string());
+  table[1].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(linked, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("data/real.BAK"), FileBytes(Players(2)));
+  EXPECT_FALSE(fs::exists("QUIZMAR.BAK"));
+}
+
+TEST_F(UserFileTest, ABackupThatWouldReplaceTheFileItselfWritesNothing) {
+  WriteBytes("OLD.BAK", FileBytes(Players(2)));
+  UserFile selfBackup("OLD.BAK", true);
+  ASSERT_EQ(LoadUserFile(selfBackup, table).Outcome, LoadOutcome::Loaded);
+  table[1].Deleted = 1;
+  WriteBackResult r = WriteUserTable(selfBackup, table, WriteBackMode::CompareFirst);
+  EXPECT_EQ(r.Outcome, WriteBackOutcome::Failed);
+  EXPECT_EQ(r.Failure.ErrorNumber, error_number::AccessDenied);
+  EXPECT_EQ(r.Failure.Place.Segment, 0x0002);
+  EXPECT_EQ(r.Failure.Place.Offset, 0x0068);
+  EXPECT_EQ(r.Failure.Detail, "the backup of OLD.BAK would replace the file itself.");
+  EXPECT_EQ(ReadBytes("OLD.BAK"), FileBytes(Players(2)));
+  EXPECT_TRUE(table.Modified);
 }
 
 TEST(ErrorNumbers, HostErrorsMapOntoTheFixedNumbers) {

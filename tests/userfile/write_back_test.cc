@@ -46,19 +46,13 @@ Identity IdentityOf(const char* path) {
 
 class WriteBackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RecordCount = 0;
-    SetStopFlag(nullptr);
-  }
-  void TearDown() override { SetStopFlag(nullptr); }
-
   void Load() {
-    LoadResult r = LoadUserFile();
+    LoadResult r = LoadUserFile(userFile, table);
     ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
-    Modified = true;
+    table.Modified = true;
   }
   WriteBackOutcome Write(WriteBackMode mode) {
-    WriteBackResult r = WriteUserTable(mode);
+    WriteBackResult r = WriteUserTable(userFile, table, mode);
     EXPECT_NE(r.Outcome, WriteBackOutcome::Failed)
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
     return r.Outcome;
@@ -68,6 +62,10 @@ class WriteBackTest : public ::testing::Test {
     return ::StrayFiles(folder.Path(), {UserFileName, "other"});
   }
   TempFolder folder;
+  // Set by a test that asks the file layer to stop.
+  volatile std::sig_atomic_t stop = 0;
+  UserFile userFile{UserFileName, false, &stop};
+  UserTable table;
 };
 
 // What the editor's table writes: the loaded records without record 2.
@@ -105,7 +103,7 @@ TEST_F(WriteBackTest, AFileChangedOnDiskIsWrittenOnlyWhenAskedAgain) {
     fs::remove_all(UserFileName);
     WriteBytes(UserFileName, FileBytes(Players(4)));
     Load();
-    UserTable[2].Deleted = 1;
+    table[2].Deleted = 1;
     c.change();
     bool existed = fs::exists(UserFileName);
     auto before = existed ? ReadBytes(UserFileName) : std::vector<unsigned char>{};
@@ -118,13 +116,13 @@ TEST_F(WriteBackTest, AFileChangedOnDiskIsWrittenOnlyWhenAskedAgain) {
       EXPECT_EQ(ReadBytes(UserFileName), before);
     }
     EXPECT_EQ(IdentityOf(UserFileName), identity);
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(table.Modified);
     EXPECT_TRUE(StrayFiles().empty());
 
     // Yes: the table replaces what the name holds, and is remembered.
     EXPECT_EQ(Write(WriteBackMode::OverwriteAnyway), WriteBackOutcome::Written);
     EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(table.Modified);
     EXPECT_TRUE(StrayFiles().empty());
     EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
   }
@@ -134,7 +132,7 @@ TEST_F(WriteBackTest, NoChangeOnDiskAsksNothingAndEachWriteBackIsRemembered) {
   WriteBytes(UserFileName, FileBytes(Players(4)));
   Load();
   EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
-  UserTable[2].Deleted = 1;
+  table[2].Deleted = 1;
   EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
   EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
 
@@ -163,22 +161,23 @@ TEST_F(WriteBackTest, ALinkFifoOrDeviceSwappedInIsNeverWrittenThrough) {
     WriteBytes("other", FileBytes(Players(2)));
     WriteBytes(UserFileName, FileBytes(Players(4)));
     Load();
-    UserTable[2].Deleted = 1;
+    table[2].Deleted = 1;
     fs::remove(UserFileName);
     c.swapIn();
     auto type = fs::symlink_status(UserFileName).type();
 
     // Run where a hang would be caught.
-    int status = RunInChild([] {
+    int status = RunInChild([this] {
       alarm(10);
-      return static_cast<int>(WriteUserTable(WriteBackMode::CompareFirst).Outcome);
+      return static_cast<int>(WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Outcome);
     });
     EXPECT_EQ(status, static_cast<int>(WriteBackOutcome::ChangedOnDisk));
     EXPECT_EQ(fs::symlink_status(UserFileName).type(), type);
 
-    status = RunInChild([] {
+    status = RunInChild([this] {
       alarm(10);
-      return static_cast<int>(WriteUserTable(WriteBackMode::OverwriteAnyway).Outcome);
+      return static_cast<int>(
+          WriteUserTable(userFile, table, WriteBackMode::OverwriteAnyway).Outcome);
     });
     EXPECT_EQ(status, static_cast<int>(WriteBackOutcome::Written));
     // The name is replaced; what stood there, and a link's target, are not.
@@ -225,7 +224,7 @@ TEST_F(WriteBackTest, ALockHeldElsewhereIsWaitedForAWhile) {
     SCOPED_TRACE(c.what);
     WriteBytes(UserFileName, FileBytes(Players(4)));
     Load();
-    UserTable[2].Deleted = 1;
+    table[2].Deleted = 1;
     pid_t holder = HoldLock(c.holdMs);
     ASSERT_GT(holder, 0);
     EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Locked);
@@ -277,7 +276,7 @@ TEST_F(WriteBackTest, ALoadWaitsForAWriterThatLocksAndReadsAllItWrote) {
   int status = 0;
   waitpid(writer, &status, 0);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(RecordCount, 10);
+  EXPECT_EQ(table.RecordCount, 10);
   EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(10)));
 }
@@ -302,7 +301,7 @@ TEST_F(WriteBackTest, ADeletedRecordsBytesAppearNowhereInTheFileWritten) {
   players[0].filler = players[2].filler = ' ';
   WriteBytes(UserFileName, FileBytes(players));
   Load();
-  UserTable[2].Deleted = 1;
+  table[2].Deleted = 1;
   EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
   auto written = ReadBytes(UserFileName);
   std::string text(written.begin(), written.end());
@@ -312,21 +311,20 @@ TEST_F(WriteBackTest, ADeletedRecordsBytesAppearNowhereInTheFileWritten) {
 }
 
 TEST_F(WriteBackTest, AStopRequestedWritesNothingAndLeavesNoFileBehind) {
-  static volatile std::sig_atomic_t stop = 0;
   WriteBytes(UserFileName, FileBytes(Players(4)));
   fs::create_hard_link(UserFileName, "other");  // the in-place path too
   for (bool inPlace : {false, true}) {
     SCOPED_TRACE(inPlace ? "in place" : "by rename");
     if (!inPlace) fs::remove("other");
     stop = 0;
-    SetStopFlag(&stop);
     Load();
-    UserTable[2].Deleted = 1;
+    table[2].Deleted = 1;
     stop = 1;
-    EXPECT_EQ(WriteUserTable(WriteBackMode::CompareFirst).Outcome, WriteBackOutcome::Interrupted);
+    EXPECT_EQ(WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Outcome,
+              WriteBackOutcome::Interrupted);
     EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(4)));
     EXPECT_TRUE(StrayFiles().empty());
-    EXPECT_EQ(LoadUserFile().Outcome, LoadOutcome::Interrupted);
+    EXPECT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Interrupted);
     stop = 0;
     if (!inPlace) fs::create_hard_link(UserFileName, "other");
   }
@@ -392,9 +390,9 @@ TEST_F(WriteBackTest, OwnerGroupModeAndAttributesAreKept) {
     int status = RunInChild([&] {
       if (c.asNobody && !DropToNobodyInGroup(Games)) return 99;
       if (chdir("shared") != 0) return 98;
-      if (LoadUserFile().Outcome != LoadOutcome::Loaded) return 97;
-      UserTable[2].Deleted = 1;
-      WriteBackResult r = WriteUserTable(WriteBackMode::CompareFirst);
+      if (LoadUserFile(userFile, table).Outcome != LoadOutcome::Loaded) return 97;
+      table[2].Deleted = 1;
+      WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
       return r.Outcome == WriteBackOutcome::Written ? 0 : 100 + static_cast<int>(r.Outcome);
     });
     EXPECT_EQ(status, 0);

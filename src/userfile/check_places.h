@@ -1,0 +1,34 @@
+// Where each check of the load and the write-back sits, for the run-time
+// error report (two groups of four hexadecimal digits: segment and offset).
+#pragma once
+
+#include <cstdint>
+
+#include "userfile/io_result.h"
+
+// Reports and tests name these values: never renumber one; a new check gets
+// a new value. Retired, so never reused: 0001:0030 (a seek before the read)
+// and 0002:0008 (following a link at write-back).
+namespace place {
+constexpr uint16_t LoadSegment = 0x0001;
+constexpr uint16_t WriteSegment = 0x0002;
+constexpr CheckPlace LoadOpen{LoadSegment, 0x0010};
+constexpr CheckPlace LoadSize{LoadSegment, 0x0020};
+constexpr CheckPlace LoadCount{LoadSegment, 0x0028};
+constexpr CheckPlace LoadRead{LoadSegment, 0x0040};
+constexpr CheckPlace LoadClose{LoadSegment, 0x0050};
+constexpr CheckPlace LoadFolder{LoadSegment, 0x0058};  // new: resolving the file's folder
+constexpr CheckPlace WriteOpen{WriteSegment, 0x0010};
+constexpr CheckPlace WriteCreate{WriteSegment, 0x0018};
+constexpr CheckPlace WriteSeek{WriteSegment, 0x0020};
+constexpr CheckPlace WriteRecord{WriteSegment, 0x0030};
+constexpr CheckPlace WriteTruncate{WriteSegment, 0x0034};
+constexpr CheckPlace WriteSync{WriteSegment, 0x0038};
+constexpr CheckPlace WritePermissions{WriteSegment, 0x003C};
+constexpr CheckPlace WriteClose{WriteSegment, 0x0040};
+constexpr CheckPlace WriteRename{WriteSegment, 0x0048};
+constexpr CheckPlace WriteSyncFolder{WriteSegment, 0x0050};
+constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};       // new: reading the file to compare
+constexpr CheckPlace WriteRecoveryCopy{WriteSegment, 0x0060};  // new: the in-place recovery copy
+constexpr CheckPlace WriteBackup{WriteSegment, 0x0068};        // new: the --backup copy
+}  // namespace place

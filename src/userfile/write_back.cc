@@ -1,0 +1,50 @@
+// WriteUserTable: the check before writing, the backup copy when one is
+// kept, and the choice of strategy. A file with other hard links must go on
+// being the one file, so it is rewritten in place; any other is replaced by
+// rename, and rewritten in place where the rename strategy is refused. Only
+// a write-back that succeeds updates the remembered file.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "userfile/check_places.h"
+#include "userfile/write_back_steps.h"
+
+WriteBackResult WriteUserTable(UserFile& userFile, UserTable& table, WriteBackMode mode) {
+  UserFile::State& state = userFile.Internals();
+  const StopControl& stop = state.Stop;
+  const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
+  if (stop.StopRequested()) return Stopped;
+  struct stat now;
+  FileDescriptor old;
+  if (std::optional<WriteBackResult> end = CheckBeforeWriting(state, mode, old, now)) return *end;
+  if (stop.StopRequested()) return Stopped;
+  if (state.KeepBackup && old.Open()) {
+    StepResult b = KeepBackupCopy(state, old.Get());
+    if (b.Outcome == Step::Interrupted) return Stopped;
+    if (b.Outcome == Step::Failed) return WriteFailed(stop, std::move(b.Failure));
+  }
+
+  // Other hard links must go on seeing the one file.
+  struct stat written;
+  StepResult r{Step::Refused, {}};
+  if (!old.Open() || now.st_nlink <= 1)
+    r = ReplaceByRename(state, table, old.Get(), old.Open() ? &now : nullptr, written);
+  if (r.Outcome == Step::Refused) {
+    if (!old.Open())
+      return WriteFailed(stop, Failure(error_number::AccessDenied, place::WriteCreate,
+                                       FolderInWords(state.Path) + " does not allow creating " +
+                                           state.Path + "."));
+    r = RewriteInPlace(state, table, old.Get(), written);
+  }
+  if (r.Outcome == Step::Interrupted) return Stopped;
+  if (r.Outcome == Step::Failed) return WriteFailed(stop, std::move(r.Failure));
+
+  if (old.Open() && old.Close() != 0)
+    return WriteFailed(stop, HostFailure(errno, FileOperation::Close, place::WriteClose,
+                                         "could not close " + state.Path));
+  Remember(state.Remembered, written, state.Written,
+           static_cast<size_t>(CountUnmarked(table)) * RecordSize);
+  table.Modified = false;
+  return {};
+}
