@@ -1,7 +1,5 @@
 // The six field editors on F1 to F6, on scripted keys.
 #include "console/console.h"
-#include "console/console_internal.h"
-#include "editor/program_state.h"
 #include "support/editor_fixture.h"
 #include "support/players.h"
 #include "userfile/user_table.h"
@@ -34,8 +32,8 @@ TEST_F(FieldEditorsTest, EachEditorPaintsAWhiteOnBlueFieldOverItsValue) {
           f.row, ScreenRow(f.row).substr(0, 15) + "12" + std::string(f.fieldWidth - 2, ' '));
       ExpectColours(f.row, 16, 15 + f.fieldWidth, Colours(15, 1));
       EXPECT_NE(ScreenAttribute(16 + f.fieldWidth, f.row), Colours(15, 1));
-      EXPECT_EQ(console::CurrentScreen().CursorColumn, 18);
-      EXPECT_EQ(console::CurrentScreen().CursorRow, f.row);
+      EXPECT_EQ(Screen().CursorColumn, 18);
+      EXPECT_EQ(Screen().CursorRow, f.row);
     });
     RunWholeScript();
   }
@@ -75,7 +73,7 @@ TEST_F(FieldEditorsTest, ConfirmedEntriesAreStored) {
     ScriptKeys("y\r");
     ScriptCheck([&] {
       EXPECT_EQ(DescribeSlot(1), c.slot);
-      EXPECT_TRUE(Modified);
+      EXPECT_TRUE(Table().Modified);
     });
     RunWholeScript();
   }
@@ -107,7 +105,7 @@ TEST_F(FieldEditorsTest, RejectedEntriesChangeNothingAndAskNothing) {
     ScriptCheck([&] {
       ExpectRow(22, BlankRow);
       EXPECT_EQ(DescribeSlot(1), before);
-      EXPECT_FALSE(Modified);
+      EXPECT_FALSE(Table().Modified);
     });
     RunWholeScript();
   }
@@ -123,7 +121,7 @@ TEST_F(FieldEditorsTest, AnswersOtherThanYesKeepTheValue) {
     ScriptKeys("n\r");
     ScriptCheck([&] {
       EXPECT_EQ(DescribeSlot(1), "ANN|3|40|12|1/1/91|120");
-      EXPECT_FALSE(Modified);
+      EXPECT_FALSE(Table().Modified);
     });
     RunWholeScript();
   }
@@ -163,7 +161,7 @@ TEST_F(FieldEditorsTest, YesAtTheSaveQuestionLeavesItsSecondAndThirdLetters) {
   ScriptKeys("5\ryes\r");
   ScriptCheck([&] { ExpectRowStartsWith(22, std::string(52, ' ') + "es "); });
   RunWholeScript();
-  EXPECT_EQ(UserTable[1].HighScore, 5);
+  EXPECT_EQ(Table()[1].HighScore, 5);
 }
 
 TEST_F(FieldEditorsTest, ConfirmingTheSameValueStillCountsAsAChange) {
@@ -171,7 +169,7 @@ TEST_F(FieldEditorsTest, ConfirmingTheSameValueStillCountsAsAChange) {
   ScriptExtended(scan::F2);
   ScriptKeys("40\ry\r");
   RunEditorOnScript();
-  EXPECT_TRUE(Modified);
+  EXPECT_TRUE(Table().Modified);
 }
 
 TEST_F(FieldEditorsTest, EditingADeletedRecordKeepsItsMark) {
@@ -181,8 +179,8 @@ TEST_F(FieldEditorsTest, EditingADeletedRecordKeepsItsMark) {
   ScriptExtended(scan::F1);
   ScriptKeys("zed\ry\r");
   RunEditorOnScript();
-  EXPECT_EQ(UserTable[1].Deleted, 1);
-  EXPECT_EQ(UserTable[1].Name.View(), "ZED" + std::string(22, ' '));
+  EXPECT_EQ(Table()[1].Deleted, 1);
+  EXPECT_EQ(Table()[1].Name.View(), "ZED" + std::string(22, ' '));
   ExpectRowStartsWith(2, "                                    DELETED");
 }
 

@@ -2,8 +2,6 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "console/console_internal.h"
-#include "editor/program_state.h"
 #include "support/editor_fixture.h"
 #include "support/players.h"
 #include "userfile/user_table.h"
@@ -22,11 +20,11 @@ struct PromptCase {
 
 class PromptTest : public EditorTest {
  protected:
-  static std::vector<PromptCase> Cases() {
+  std::vector<PromptCase> Cases() {
     return {
         {"delete", scan::F9, [] {}, std::string(28, ' ') + "Delete This Record [y/N]",
          Colours(15, 0), 53, 57},
-        {"undelete", scan::F9, [] { ScriptExtended(scan::F9), ScriptKeys("y\r"); },
+        {"undelete", scan::F9, [this] { ScriptExtended(scan::F9), ScriptKeys("y\r"); },
          std::string(26, ' ') + "UN-Delete This Record [y/N]", Colours(15, 0), 54, 57},
         {"rewrite", scan::F10, [] {}, std::string(28, ' ') + "ReWrite .USR File  [y/N]",
          Colours(15, 0), 53, 56},
@@ -34,7 +32,7 @@ class PromptTest : public EditorTest {
          52, 52},
     };
   }
-  static void RaisePrompt(const PromptCase& c) {
+  void RaisePrompt(const PromptCase& c) {
     ScriptExtended(c.key);
     if (c.key == scan::F2) ScriptKeys("42\r");
   }
@@ -47,14 +45,14 @@ TEST_F(PromptTest, QuestionEchoAndBlanking) {
     ClearScript();
     bool modifiedBefore = false;
     c.before();
-    ScriptCheck([&] { modifiedBefore = Modified; });
+    ScriptCheck([&] { modifiedBefore = Table().Modified; });
     RaisePrompt(c);
     const std::string answer = "nonsense";
     ScriptKeys(answer);
     ScriptCheck([&] {
       ExpectRowStartsWith(22, c.question + answer);
       ExpectColours(22, 1, c.echoColumn + 7, c.colour);
-      const auto& s = console::CurrentScreen();
+      const auto& s = Screen();
       EXPECT_EQ(s.CursorColumn, c.echoColumn + 8);
       EXPECT_EQ(s.CursorRow, 22);
     });
@@ -65,7 +63,7 @@ TEST_F(PromptTest, QuestionEchoAndBlanking) {
       std::string rest = answer.substr(c.blankTo - c.echoColumn + 1);
       ExpectRowStartsWith(22, std::string(c.blankTo, ' ') + rest);
       ExpectColours(22, 1, c.blankTo, c.colour);
-      EXPECT_EQ(Modified, modifiedBefore);
+      EXPECT_EQ(Table().Modified, modifiedBefore);
     });
     RunWholeScript();
   }
@@ -84,8 +82,8 @@ TEST_F(PromptTest, OnlyALineStartingWithYIsYes) {
     ScriptExtended(scan::F9);
     ScriptKeys(a.line + "\r");
     ScriptCheck([&] {
-      EXPECT_EQ(UserTable[1].Deleted, a.yes ? 1 : 0);
-      EXPECT_EQ(Modified, a.yes);
+      EXPECT_EQ(Table()[1].Deleted, a.yes ? 1 : 0);
+      EXPECT_EQ(Table().Modified, a.yes);
     });
     RunWholeScript();
   }
@@ -98,15 +96,15 @@ TEST_F(PromptTest, AnEmptyAnswerIsNoAndWaitsForASecondLine) {
   ScriptCheck([&] {
     // Still in the prompt: the question stands, the cursor is on row 23.
     ExpectRowStartsWith(22, "                            Delete This Record [y/N]");
-    EXPECT_EQ(console::CurrentScreen().CursorRow, 23);
-    EXPECT_EQ(console::CurrentScreen().CursorColumn, 1);
+    EXPECT_EQ(Screen().CursorRow, 23);
+    EXPECT_EQ(Screen().CursorColumn, 1);
   });
   ScriptKeys("yes\r");
   ScriptCheck([&] {
     ExpectRow(22, BlankRow);
     ExpectRowStartsWith(23, "yes ");
-    EXPECT_EQ(UserTable[1].Deleted, 0);
-    EXPECT_FALSE(Modified);
+    EXPECT_EQ(Table()[1].Deleted, 0);
+    EXPECT_FALSE(Table().Modified);
   });
   RunWholeScript();
 }
@@ -115,12 +113,12 @@ TEST_F(PromptTest, DeleteTwiceUnmarksAndStaysModified) {
   GivenPlayers({Ann, Ben});
   ScriptExtended(scan::F9);
   ScriptKeys("y\r");
-  ScriptCheck([] { EXPECT_EQ(UserTable[1].Deleted, 1); });
+  ScriptCheck([this] { EXPECT_EQ(Table()[1].Deleted, 1); });
   ScriptExtended(scan::F9);
   ScriptKeys("y\r");
   RunEditorOnScript();
-  EXPECT_EQ(UserTable[1].Deleted, 0);
-  EXPECT_TRUE(Modified);
+  EXPECT_EQ(Table()[1].Deleted, 0);
+  EXPECT_TRUE(Table().Modified);
   ExpectRow(2, BlankRow);
 }
 
@@ -134,7 +132,7 @@ TEST_F(PromptTest, RewriteWithNothingChangedStillWritesTheFile) {
   ScriptKeys("\x1b");
   EXPECT_TRUE(RunEditorOnScript());
   EXPECT_EQ(std::filesystem::file_size("QUIZMAR.USR"), 90u);
-  EXPECT_FALSE(Modified);
+  EXPECT_FALSE(Table().Modified);
 }
 
 TEST_F(PromptTest, RewriteLeavesMarkedRecordsInTheTableForALaterRewrite) {
@@ -144,11 +142,11 @@ TEST_F(PromptTest, RewriteLeavesMarkedRecordsInTheTableForALaterRewrite) {
   ScriptKeys("y\r");
   ScriptExtended(scan::F10);
   ScriptKeys("y\r");
-  ScriptCheck([] {
+  ScriptCheck([this] {
     EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ann, Cy}));
-    EXPECT_EQ(UserTable[2].Deleted, 1);
-    EXPECT_EQ(RecordCount, 3);
-    EXPECT_FALSE(Modified);
+    EXPECT_EQ(Table()[2].Deleted, 1);
+    EXPECT_EQ(Table().RecordCount, 3);
+    EXPECT_FALSE(Table().Modified);
   });
   ScriptExtended(scan::F9);
   ScriptKeys("y\r");

@@ -2,9 +2,7 @@
 #include "editor/record_screen.h"
 
 #include "console/console.h"
-#include "console/console_internal.h"
 #include "editor/center.h"
-#include "editor/program_state.h"
 #include "support/editor_fixture.h"
 #include "support/players.h"
 #include "userfile/user_table.h"
@@ -93,11 +91,10 @@ TEST_F(RecordScreenTest, TheWholeRecordScreen) {
   ExpectColours(12, 53, 80, Colours(7, 0));
   ExpectColours(14, 74, 80, Colours(7, 0));
 
-  const auto& screen = console::CurrentScreen();
+  const auto& screen = Screen();
   EXPECT_EQ(screen.CursorColumn, 16);
   EXPECT_EQ(screen.CursorRow, 4);
   EXPECT_EQ(screen.TextAttribute, Colours(11, 0));
-  EXPECT_FALSE(Confirmed);
 }
 
 TEST_F(RecordScreenTest, CounterAndDeletedMarkerFollowTheSteps) {
@@ -120,7 +117,7 @@ TEST_F(RecordScreenTest, CounterAndDeletedMarkerFollowTheSteps) {
     ScriptExtended(step.key);
     ScriptCheck([this, step, n = ++number] {
       SCOPED_TRACE("step " + std::to_string(n));
-      EXPECT_EQ(CurrentRecord, step.record);
+      EXPECT_EQ(Session().CurrentRecord, step.record);
       ExpectRowStartsWith(12, "                                 Record #" +
                                   std::to_string(step.record) + " of 3     ");
       ExpectRowStartsWith(2, step.marked ? "                                    DELETED"
@@ -137,7 +134,7 @@ TEST_F(RecordScreenTest, OneRecordFileStaysOnRecord1) {
   ScriptExtended(scan::F8);
   ScriptExtended(scan::F8);
   RunEditorOnScript();
-  EXPECT_EQ(CurrentRecord, 1);
+  EXPECT_EQ(Session().CurrentRecord, 1);
   ExpectRowStartsWith(12, "                                 Record #1 of 1     ");
 }
 
@@ -188,7 +185,7 @@ TEST_F(RecordScreenTest, ControlBytesInANameOrDateAreShownAsGlyphsAndNeverAct) {
   ExpectRowStartsWith(5, "Last Played  : \r\n1/1 ");
   ExpectRowStartsWith(6, "Highest Score: 2 ");
   ExpectRowStartsWith(12, "                                 Record #1 of 1      ");
-  EXPECT_EQ(console::CurrentScreen().Bells, 0u);
+  EXPECT_EQ(Screen().Bells, 0u);
   ExpectColours(4, 16, 23, Colours(15, 0));
 }
 
@@ -198,8 +195,8 @@ TEST_F(RecordScreenTest, KeysWithoutAnActionChangeNothing) {
   for (uint8_t scanCode : {72, 80, 75, 77, 71, 79, 73, 81, 82, 83, 84, 94, 104, 133, 134})
     ScriptExtended(scanCode);
   RunEditorOnScript();
-  EXPECT_EQ(CurrentRecord, 1);
-  EXPECT_FALSE(Modified);
+  EXPECT_EQ(Session().CurrentRecord, 1);
+  EXPECT_FALSE(Table().Modified);
   ExpectRowStartsWith(4, "Players Name : SMITH ");
   for (int row = 16; row <= 25; ++row) ExpectRow(row, BlankRow);
 }

@@ -1,16 +1,20 @@
 #include "support/editor_fixture.h"
 
 #include "editor/main_loop.h"
-#include "userfile/user_file.h"
-#include "userfile/user_table.h"
+#include "signals/break_request.h"
 
 void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
   WriteBytes(UserFileName, FileBytes(players));
 }
 
 bool EditorTest::RunEditorOnScript() {
+  session_.reset();
+  console_ = std::make_unique<console::Console>(terminal_);
+  file_ = std::make_unique<UserFile>(UserFileName, false, &BreakRequested);
+  table_ = std::make_unique<UserTable>();
+  session_ = std::make_unique<EditorSession>(*console_, *file_, *table_);
   try {
-    RunEditor();
+    ended_ = RunEditor(*session_);
     return true;
   } catch (const ScriptEnded&) {
     return false;
@@ -18,7 +22,7 @@ bool EditorTest::RunEditorOnScript() {
 }
 
 std::string EditorTest::DescribeSlot(int slot) {
-  const UserSlot& s = UserTable[slot];
+  const UserSlot& s = Table()[slot];
   return DescribeFields(s.Name.View(), s.TimesPlayed, s.HighScore, s.NextQuestion,
                         s.LastPlayed.View(), s.Cumulative);
 }
