@@ -1,127 +1,122 @@
-// The console operations on the screen model, the key queue and Ctrl-Break.
+// The console's operations on its screen model and key queue, how it drives
+// the terminal beneath it for input and drawing, and Ctrl-Break.
 #include "console/console.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "console/break_request.h"
-#include "console/console_internal.h"
-#include "console/key_queue.h"
-#include "console/line_input.h"
-#include "console/terminal.h"
+#include "signals/break_request.h"
 
 namespace console {
 
-namespace {
-
-Screen TheScreen;
-KeyQueue Keys;
-bool IsOpen = false;
-
-void CheckBreak() {
-  if (BreakRequested) BreakStop();
+// The flag stays set: everything after it, the write-back included, sees
+// that a break was asked for, and a terminal that takes no output cannot
+// hold the way out.
+void Console::CheckBreak() {
+  if (!BreakRequested) return;
+  keys_.Clear();
+  throw BreakRequest{};
 }
 
-}  // namespace
-
-// The flag stays set, so that a terminal that takes no output cannot hold
-// the way out.
-void BreakStop() {
+// Ctrl-C or a gone terminal, as the terminal reports it.
+void Console::NoteBreak() {
   BreakRequested = 1;
-  Keys.Clear();
-  TheScreen.WriteText("^C\r\n");
-  CloseConsole();
-  // The screen that showed it is gone with the terminal's alternate screen.
-  std::fputs("^C\r\n", stdout);
-  std::fflush(stdout);
-  std::exit(BreakExitStatus);
+  keys_.Clear();
 }
 
-void OpenConsole() {
-  if (const char* problem = terminal::Open()) {
-    std::fprintf(stderr, "usredit: %s\n", problem);
-    std::exit(NotATerminalExitStatus);
-  }
-  IsOpen = true;
+const char* Console::OpenConsole() {
+  if (const char* problem = terminal_.Open()) return problem;
+  open_ = true;
   InstallBreakHandlers();
   // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
-  TheScreen = Screen{};
-  Keys.Clear();
-  ResetLineInput();
+  screen_ = Screen{};
+  keys_.Clear();
+  line_ = LineBuffer{};
+  return nullptr;
 }
 
-void CloseConsole() {
-  if (!IsOpen) return;
-  IsOpen = false;
-  terminal::Present(TheScreen);
-  terminal::Close();
+void Console::CloseConsole() {
+  if (!open_) return;
+  open_ = false;
+  terminal_.Present(screen_);
+  terminal_.Close();
 }
 
-void ClearScreen() {
-  TheScreen.Clear();
-}
-void MoveCursor(int column, int row) {
-  TheScreen.MoveCursor(column, row);
-}
-void SetForeground(int colour) {
-  TheScreen.SetForeground(colour);
-}
-void SetBackground(int colour) {
-  TheScreen.SetBackground(colour);
+void Console::CloseAfterBreak() {
+  NoteBreak();
+  screen_.WriteText("^C\r\n");
+  CloseConsole();
 }
 
-bool KeyWaiting() {
-  if (Keys.Empty()) terminal::ReadInput(TheScreen, false);
-  return !Keys.Empty();
+void Console::ClearScreen() {
+  screen_.Clear();
+}
+void Console::MoveCursor(int column, int row) {
+  screen_.MoveCursor(column, row);
+}
+void Console::SetForeground(int colour) {
+  screen_.SetForeground(colour);
+}
+void Console::SetBackground(int colour) {
+  screen_.SetBackground(colour);
 }
 
-void WaitForKey() {
-  while (Keys.Empty()) {
+// One ReadInput of the terminal; whenever it asks for the screen again, the
+// screen is shown and what is there is read at once, without a wait.
+InputEvent Console::TakeInput(bool wait) {
+  InputEvent event = terminal_.ReadInput(keys_, wait);
+  while (event == InputEvent::Redraw) {
+    terminal_.Present(screen_);
+    event = terminal_.ReadInput(keys_, false);
+  }
+  return event;
+}
+
+// Takes the keys the terminal has. With wait and none there, shows the
+// screen and sleeps until a key or a break comes; keys that were typed
+// ahead are read without drawing in between.
+void Console::ReadInput(bool wait) {
+  InputEvent event = TakeInput(false);
+  if (event == InputEvent::None && wait) {
+    terminal_.Present(screen_);
+    while (event == InputEvent::None && !BreakRequested) event = TakeInput(true);
+  }
+  if (event == InputEvent::Break) NoteBreak();
+}
+
+bool Console::KeyWaiting() {
+  if (keys_.Empty()) ReadInput(false);
+  return !keys_.Empty();
+}
+
+void Console::WaitForKey() {
+  while (keys_.Empty()) {
     CheckBreak();
-    terminal::ReadInput(TheScreen, true);
+    ReadInput(true);
   }
   CheckBreak();
 }
 
-uint8_t GetKey() {
+uint8_t Console::GetKey() {
   WaitForKey();
-  return Keys.Pop();
+  return keys_.Pop();
 }
 
-void WriteText(std::string_view text) {
+void Console::WriteText(std::string_view text) {
   CheckBreak();
-  TheScreen.WriteText(text);
+  screen_.WriteText(text);
 }
 
-void WriteGlyphs(std::string_view bytes) {
+void Console::WriteGlyphs(std::string_view bytes) {
   CheckBreak();
-  TheScreen.WriteGlyphs(bytes);
+  screen_.WriteGlyphs(bytes);
 }
 
-void ShowScreen() {
-  CheckBreak();
-  if (IsOpen) terminal::Present(TheScreen);
-}
-
-void WriteLine(std::string_view text) {
+void Console::WriteLine(std::string_view text) {
   WriteText(text);
   WriteText("\r\n");
 }
 
-const Screen& CurrentScreen() {
-  return TheScreen;
-}
-
-void PushKey(uint8_t byte) {
-  Keys.Push(byte);
-}
-int KeyRoom() {
-  return Keys.Room();
-}
-
-void RequestBreak() {
-  BreakRequested = 1;
-  Keys.Clear();
+void Console::ShowScreen() {
+  CheckBreak();
+  if (open_) terminal_.Present(screen_);
 }
 
 }  // namespace console

@@ -91,8 +91,12 @@ class Console {
     int ReadPos = 0;  // next byte to hand out
   };
 
+  // Throws BreakRequest, the waiting keys dropped, once a break is asked for.
   void CheckBreak();
+  // Sets the break flag and drops the waiting keys.
+  void NoteBreak();
   void ReadInput(bool wait);
+  InputEvent TakeInput(bool wait);
   void LineEditor();
   void EnsureLine();
   void Echo(uint8_t byte);

@@ -1,47 +1,34 @@
-// Typed lines: the line editor and the reads that take characters from it.
+// Typed lines: the console's line editor and the reads that take characters
+// from the line it read.
 //
 // The line buffer outlives each line. Typing overwrites it from the start,
 // so the characters behind the cursor are the previous line's rest or those
 // just removed, and Ctrl-D / Ctrl-F bring them back up to a control code.
-#include <array>
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/line_input.h"
 #include "console/pc_keys.h"
 
 namespace console {
 
-namespace {
-
-constexpr int MaxLineLength = 126;  // characters, before the closing 13 10
-
-struct LineBuffer {
-  std::array<uint8_t, MaxLineLength + 2> Bytes{};
-  int Length = 0;   // of the last line read, its 13 10 included
-  int ReadPos = 0;  // next byte to hand out
-};
-
-LineBuffer Line;
-
-void Echo(uint8_t byte) {
+void Console::Echo(uint8_t byte) {
   WriteText(std::string_view(reinterpret_cast<char*>(&byte), 1));
 }
 
-void RubOut(int& length) {
+void Console::RubOut(int& length) {
   --length;
   WriteText("\b \b");
 }
 
 // Brings back the buffer's next character, if it is not a control code.
-bool BringBack(int& length) {
-  if (length >= MaxLineLength || Line.Bytes[length] < 32) return false;
-  Echo(Line.Bytes[length++]);
+bool Console::BringBack(int& length) {
+  if (length >= MaxLineLength || line_.Bytes[length] < 32) return false;
+  Echo(line_.Bytes[length++]);
   return true;
 }
 
 // Reads one line with echo, ended by Enter.
-void LineEditor() {
+void Console::LineEditor() {
   int length = 0;
   for (;;) {
     uint8_t k = GetKey();
@@ -65,52 +52,46 @@ void LineEditor() {
         }
         break;
       case key::Enter:
-        Line.Bytes[length] = 13;
-        Line.Bytes[length + 1] = 10;
-        Line.Length = length + 2;
-        Line.ReadPos = 0;
+        line_.Bytes[length] = 13;
+        line_.Bytes[length + 1] = 10;
+        line_.Length = length + 2;
+        line_.ReadPos = 0;
         WriteText("\r\n");
         return;
       default:
         if (k >= 32 && length < MaxLineLength) {
-          Line.Bytes[length++] = k;
+          line_.Bytes[length++] = k;
           Echo(k);
         }
     }
   }
 }
 
-void EnsureLine() {
-  if (Line.ReadPos >= Line.Length) LineEditor();
+void Console::EnsureLine() {
+  if (line_.ReadPos >= line_.Length) LineEditor();
 }
 
-}  // namespace
-
-void ResetLineInput() {
-  Line = LineBuffer{};
-}
-
-uint8_t ReadLineChar() {
+uint8_t Console::ReadLineChar() {
   EnsureLine();
-  return Line.Bytes[Line.ReadPos++];
+  return line_.Bytes[line_.ReadPos++];
 }
 
-std::string_view ReadLineText(int maxLength) {
+std::string_view Console::ReadLineText(int maxLength) {
   EnsureLine();
-  int start = Line.ReadPos;
-  while (Line.ReadPos - start < maxLength && Line.ReadPos < Line.Length &&
-         Line.Bytes[Line.ReadPos] != 13) {
-    ++Line.ReadPos;
+  int start = line_.ReadPos;
+  while (line_.ReadPos - start < maxLength && line_.ReadPos < line_.Length &&
+         line_.Bytes[line_.ReadPos] != 13) {
+    ++line_.ReadPos;
   }
-  return {reinterpret_cast<const char*>(&Line.Bytes[start]),
-          static_cast<size_t>(Line.ReadPos - start)};
+  return {reinterpret_cast<const char*>(&line_.Bytes[start]),
+          static_cast<size_t>(line_.ReadPos - start)};
 }
 
-void SkipLine() {
+void Console::SkipLine() {
   for (;;) {
     EnsureLine();
-    if (Line.Bytes[Line.ReadPos++] == 13) {
-      if (Line.ReadPos < Line.Length && Line.Bytes[Line.ReadPos] == 10) ++Line.ReadPos;
+    if (line_.Bytes[line_.ReadPos++] == 13) {
+      if (line_.ReadPos < line_.Length && line_.Bytes[line_.ReadPos] == 10) ++line_.ReadPos;
       return;
     }
   }

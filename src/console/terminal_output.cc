@@ -14,7 +14,7 @@
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
 
-namespace console::terminal {
+namespace console {
 
 namespace {
 
@@ -80,7 +80,7 @@ Motion Repeated(const char* cap, int times) {
   return m;
 }
 
-Look LookOf(const Output& out, const Cell& cell) {
+Look LookOf(const TerminalOutput& out, const Cell& cell) {
   Look look;
   look.Glyph = text::GlyphForByte(cell.Char);
   if (!out.Utf8 && look.Glyph > 126) look.Glyph = U'?';
@@ -113,7 +113,7 @@ bool SameLook(const Look& a, const Look& b) {
   return a.Blank || (a.Foreground == b.Foreground && a.Bold == b.Bold && a.Blink == b.Blink);
 }
 
-bool PenFits(const Output& out, const Look& look) {
+bool PenFits(const TerminalOutput& out, const Look& look) {
   const Pen& pen = out.CurrentPen;
   if (!out.PenKnown || pen.Reverse != look.Reverse) return false;
   if (out.Colours != Palette::None && pen.Background != look.Background) return false;
@@ -122,7 +122,7 @@ bool PenFits(const Output& out, const Look& look) {
          (out.Colours == Palette::None || pen.Foreground == look.Foreground);
 }
 
-void Append(Output& out, const char* s, size_t n) {
+void Append(TerminalOutput& out, const char* s, size_t n) {
   OutputBuffer& b = *out.Buffer;
   while (n > 0) {
     if (b.Length == b.Capacity) {
@@ -138,22 +138,22 @@ void Append(Output& out, const char* s, size_t n) {
   }
 }
 
-void Append(Output& out, const char* s) {
+void Append(TerminalOutput& out, const char* s) {
   if (s != nullptr) Append(out, s, std::strlen(s));
 }
 
-void AppendGlyph(Output& out, char32_t glyph) {
+void AppendGlyph(TerminalOutput& out, char32_t glyph) {
   char bytes[4];
   Append(out, bytes, text::EncodeUtf8(glyph, bytes));
 }
 
-void ResetPen(Output& out) {
+void ResetPen(TerminalOutput& out) {
   Append(out, out.Caps.ExitAttributes);
   out.CurrentPen = Pen{};
   out.PenKnown = true;
 }
 
-void SetPen(Output& out, const Look& look) {
+void SetPen(TerminalOutput& out, const Look& look) {
   Pen& pen = out.CurrentPen;
   // Attributes go off only all together, colours with them.
   bool mustReset = !out.PenKnown || (pen.Reverse && !look.Reverse) ||
@@ -185,7 +185,7 @@ void SetPen(Output& out, const Look& look) {
 // Rewriting the cells from column `from` up to `to` (exclusive) on `row`,
 // which already show what the model holds: possible when the current pen
 // draws them as they are.
-Motion Overwrite(const Output& out, const Screen& model, int row, int from, int to) {
+Motion Overwrite(const TerminalOutput& out, const Screen& model, int row, int from, int to) {
   Motion m;
   if (row > ScreenRows || from < 1 || to > ScreenColumns + 1) return m;
   m.Valid = true;
@@ -201,8 +201,8 @@ Motion Overwrite(const Output& out, const Screen& model, int row, int from, int 
 }
 
 // Along the row, from `from` to `to`.
-Motion Across(const Output& out, const Screen& model, int row, int from, int to) {
-  const Capabilities& c = out.Caps;
+Motion Across(const TerminalOutput& out, const Screen& model, int row, int from, int to) {
+  const TerminalCapabilities& c = out.Caps;
   if (from == to) return Nothing();
   Motion best = Expanded(c.ColumnAddress, to - 1);
   auto consider = [&best](const Motion& m) {
@@ -227,8 +227,8 @@ Motion Across(const Output& out, const Screen& model, int row, int from, int to)
 }
 
 // Up or down the column.
-Motion UpDown(const Output& out, int from, int to) {
-  const Capabilities& c = out.Caps;
+Motion UpDown(const TerminalOutput& out, int from, int to) {
+  const TerminalCapabilities& c = out.Caps;
   if (from == to) return Nothing();
   Motion best = Expanded(c.RowAddress, to - 1);
   auto consider = [&best](const Motion& m) {
@@ -244,7 +244,7 @@ Motion UpDown(const Output& out, int from, int to) {
   return best;
 }
 
-void MoveTo(Output& out, const Screen& model, int row, int column) {
+void MoveTo(TerminalOutput& out, const Screen& model, int row, int column) {
   if (out.CursorRow == row && out.CursorColumn == column) return;
   const Pen& pen = out.CurrentPen;
   if (!out.Caps.MoveInStandout && out.PenKnown && (pen.Bold || pen.Blink || pen.Reverse))
@@ -277,7 +277,7 @@ void MoveTo(Output& out, const Screen& model, int row, int column) {
 
 // After writing a cell in `column`: at the right edge the terminal may
 // wrap, or wait to, so the position is unknown.
-void Advance(Output& out, int column) {
+void Advance(TerminalOutput& out, int column) {
   if (column >= out.Columns) {
     out.CursorRow = out.CursorColumn = 0;
   } else {
@@ -287,7 +287,7 @@ void Advance(Output& out, int column) {
 
 // Clears the terminal for a full redraw. True if every model cell then
 // shows as a blank on black, so that only the others need writing.
-bool ClearForRedraw(Output& out) {
+bool ClearForRedraw(TerminalOutput& out) {
   ResetPen(out);
   if (out.Caps.ClearScreen == nullptr) {
     out.CursorRow = out.CursorColumn = 0;
@@ -306,7 +306,7 @@ bool ClearForRedraw(Output& out) {
 
 }  // namespace
 
-void SetUpOutput(Output& out, const Capabilities& caps, bool utf8) {
+void SetUpOutput(TerminalOutput& out, const TerminalCapabilities& caps, bool utf8) {
   out.Caps = caps;
   out.Utf8 = utf8;
   bool ansi = caps.SetAnsiForeground != nullptr && caps.SetAnsiBackground != nullptr;
@@ -343,13 +343,13 @@ void SetUpOutput(Output& out, const Capabilities& caps, bool utf8) {
   ForgetShown(out);
 }
 
-void ForgetShown(Output& out) {
+void ForgetShown(TerminalOutput& out) {
   out.ShownValid = false;
   out.CursorRow = out.CursorColumn = 0;
   out.PenKnown = false;
 }
 
-void AppendUpdate(Output& out, const Screen& model) {
+void AppendUpdate(TerminalOutput& out, const Screen& model) {
   bool everyCell = false;
   if (!out.ShownValid) {
     everyCell = !ClearForRedraw(out);
@@ -382,7 +382,7 @@ void AppendUpdate(Output& out, const Screen& model) {
   if (model.CursorRow <= rows) MoveTo(out, model, model.CursorRow, model.CursorColumn);
 }
 
-void AppendNotice(Output& out, std::string_view text) {
+void AppendNotice(TerminalOutput& out, std::string_view text) {
   ResetPen(out);
   Append(out, out.Caps.ClearScreen);
   bool lastCellScrolls = out.Caps.AutoMargins && !out.Caps.NewlineGlitch;
@@ -398,15 +398,15 @@ void AppendNotice(Output& out, std::string_view text) {
   out.PenKnown = true;
 }
 
-void AppendBytes(Output& out, std::string_view bytes) {
+void AppendBytes(TerminalOutput& out, std::string_view bytes) {
   Append(out, bytes.data(), bytes.size());
 }
 
-void AppendCursorAddress(Output& out, int row, int column) {
+void AppendCursorAddress(TerminalOutput& out, int row, int column) {
   if (out.Caps.CursorAddress != nullptr)
     Append(out, tiparm(out.Caps.CursorAddress, row - 1, column - 1));
   out.CursorRow = row;
   out.CursorColumn = column;
 }
 
-}  // namespace console::terminal
+}  // namespace console

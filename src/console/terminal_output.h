@@ -2,8 +2,10 @@
 // out without a terminal: given the terminal's capabilities and what it
 // shows, an update appends to a buffer only the cells that changed, crosses
 // each gap by the cheapest motion the capabilities offer, and sends a colour
-// only when it changes. The back-end (terminal.cc) fills the capabilities
-// from terminfo and writes the buffer out; tests fill them by hand.
+// only when it changes. The real terminal (terminal_posix.cc) fills the
+// capabilities from terminfo and writes the buffer out; tests fill them by
+// hand. Nothing here has state of its own: the writer's state is the
+// TerminalOutput that each call is given.
 //
 // Rows and columns are 1-based here as in the screen model; the terminfo
 // parameters, 0-based, are converted where they are expanded (tiparm).
@@ -14,11 +16,11 @@
 
 #include "console/screen.h"
 
-namespace console::terminal {
+namespace console {
 
 // Terminfo capabilities by their terminfo meaning; nullptr where the
 // terminal lacks one.
-struct Capabilities {
+struct TerminalCapabilities {
   const char* CursorAddress = nullptr;      // cup: row, column
   const char* ColumnAddress = nullptr;      // hpa
   const char* RowAddress = nullptr;         // vpa
@@ -68,18 +70,20 @@ struct Pen {
 
 // Room for the bytes of an update. When it is full, Flush is called to send
 // what it holds (and must empty it); with no Flush, further bytes are lost.
+// Owner is left to Flush, to find the terminal that the bytes are for.
 struct OutputBuffer {
   char* Data = nullptr;
   size_t Capacity = 0;
   size_t Length = 0;
   void (*Flush)(OutputBuffer&) = nullptr;
+  void* Owner = nullptr;
 };
 
 constexpr size_t ColourStringSize = 32;
 
 // The writer's settings and what it knows of the terminal.
-struct Output {
-  Capabilities Caps;
+struct TerminalOutput {
+  TerminalCapabilities Caps;
   bool Utf8 = true;  // false: glyphs beyond ASCII show as '?'
   Palette Colours = Palette::None;
   char ForegroundStrings[16][ColourStringSize] = {};
@@ -100,27 +104,27 @@ struct Output {
 
 // Chooses the palette and prepares the colour strings; the terminal is then
 // taken as unknown.
-void SetUpOutput(Output& out, const Capabilities& caps, bool utf8);
+void SetUpOutput(TerminalOutput& out, const TerminalCapabilities& caps, bool utf8);
 
 // Appends the bytes that make the terminal show the model: its rows that fit
 // the terminal, the bell if it rang since, and the cursor where the model has
 // it. A terminal narrower than the model is the caller's to refuse.
-void AppendUpdate(Output& out, const Screen& model);
+void AppendUpdate(TerminalOutput& out, const Screen& model);
 
 // Blanks the terminal and shows a text from its top left in the terminal's
 // own colours, wrapped at its right edge and cut where it runs out of rows.
 // What the terminal showed is then unknown.
-void AppendNotice(Output& out, std::string_view text);
+void AppendNotice(TerminalOutput& out, std::string_view text);
 
 // Appends raw bytes (a capability string, say).
-void AppendBytes(Output& out, std::string_view bytes);
+void AppendBytes(TerminalOutput& out, std::string_view bytes);
 
 // Appends the capability expanded with 1-based (row, column), as cup takes
 // them.
-void AppendCursorAddress(Output& out, int row, int column);
+void AppendCursorAddress(TerminalOutput& out, int row, int column);
 
 // Forgets what the terminal shows, so the next update redraws it all (after
 // a resize, a stop, or another program's output).
-void ForgetShown(Output& out);
+void ForgetShown(TerminalOutput& out);
 
-}  // namespace console::terminal
+}  // namespace console

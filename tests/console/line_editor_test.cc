@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/console_internal.h"
+#include "signals/break_request.h"
 #include "support/scripted_terminal.h"
 
 using namespace console;
@@ -13,16 +13,17 @@ namespace {
 
 class LineEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ClearScript();
-    OpenConsole();
-  }
-  void TearDown() override { CloseConsole(); }
+  void SetUp() override { ASSERT_EQ(console.OpenConsole(), nullptr); }
+  void TearDown() override { console.CloseConsole(); }
   std::string ReadLine() {
-    std::string text(ReadLineText(200));
-    SkipLine();
+    std::string text(console.ReadLineText(200));
+    console.SkipLine();
     return text;
   }
+  const Screen& Model() const { return console.CurrentScreen(); }
+
+  ScriptedTerminal script;
+  Console console{script};
 };
 
 constexpr char CtrlA = 1, CtrlD = 4, CtrlF = 6, CtrlS = 19, CtrlZ = 26, Esc = 27;
@@ -57,91 +58,94 @@ TEST_F(LineEditorTest, EditingKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    OpenConsole();
+    console.OpenConsole();
     if (!c.firstLine.empty()) {
-      ScriptKeys(c.firstLine);
+      script.Keys(c.firstLine);
       ReadLine();
     }
-    ScriptKeys(c.keys);
+    script.Keys(c.keys);
     EXPECT_EQ(ReadLine(), c.line);
-    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(script.Done());
   }
 }
 
 TEST_F(LineEditorTest, ALineHoldsAtMost126Characters) {
-  ScriptKeys(std::string(130, 'x') + "\r");
+  script.Keys(std::string(130, 'x') + "\r");
   EXPECT_EQ(ReadLine(), std::string(126, 'x'));
 }
 
 TEST_F(LineEditorTest, EchoIsInTheCurrentColoursAndEnterEndsTheLine) {
-  MoveCursor(10, 5);
-  SetForeground(15);
-  SetBackground(1);
-  ScriptKeys("abcd\b\r");
+  console.MoveCursor(10, 5);
+  console.SetForeground(15);
+  console.SetBackground(1);
+  script.Keys("abcd\b\r");
   ReadLine();
-  EXPECT_EQ(ScreenRow(5).substr(9, 5), "abc  ") << ScreenDump();
-  EXPECT_EQ(ScreenAttribute(10, 5), 0x1F);
-  EXPECT_EQ(ScreenAttribute(13, 5), 0x1F);  // the rubbed-out cell
-  EXPECT_EQ(CurrentScreen().CursorColumn, 1);
-  EXPECT_EQ(CurrentScreen().CursorRow, 6);
+  EXPECT_EQ(ScreenRow(Model(), 5).substr(9, 5), "abc  ") << ScreenDump(Model());
+  EXPECT_EQ(ScreenAttribute(Model(), 10, 5), 0x1F);
+  EXPECT_EQ(ScreenAttribute(Model(), 13, 5), 0x1F);  // the rubbed-out cell
+  EXPECT_EQ(Model().CursorColumn, 1);
+  EXPECT_EQ(Model().CursorRow, 6);
 }
 
 TEST_F(LineEditorTest, EchoRunsPastTheEndOfTheRow) {
-  MoveCursor(75, 3);
-  ScriptKeys("0123456789\r");
+  console.MoveCursor(75, 3);
+  script.Keys("0123456789\r");
   ReadLine();
-  EXPECT_EQ(ScreenRow(3).substr(74), "012345");
-  EXPECT_EQ(ScreenRow(4).substr(0, 5), "6789 ");
+  EXPECT_EQ(ScreenRow(Model(), 3).substr(74), "012345");
+  EXPECT_EQ(ScreenRow(Model(), 4).substr(0, 5), "6789 ");
 }
 
 TEST_F(LineEditorTest, EmptyLineThenReadLineCharGives13AndSkipLineDropsOneMoreLine) {
-  ScriptKeys("\rsecond\rthird\r");
-  EXPECT_EQ(ReadLineChar(), 13);
-  SkipLine();
+  script.Keys("\rsecond\rthird\r");
+  EXPECT_EQ(console.ReadLineChar(), 13);
+  console.SkipLine();
   EXPECT_EQ(ReadLine(), "third");
 }
 
 TEST_F(LineEditorTest, ReadLineCharGivesTheFirstCharacterAndSkipLineTheRest) {
-  ScriptKeys("yes\rnext\r");
-  EXPECT_EQ(ReadLineChar(), 'y');
-  SkipLine();
+  script.Keys("yes\rnext\r");
+  EXPECT_EQ(console.ReadLineChar(), 'y');
+  console.SkipLine();
   EXPECT_EQ(ReadLine(), "next");
 }
 
 TEST_F(LineEditorTest, EmptyLineGivesEmptyTextAndSkipLineReturnsAtOnce) {
-  ScriptKeys("\r");
-  EXPECT_EQ(ReadLineText(12), "");
-  SkipLine();  // would throw ScriptEnded if it read another line
-  EXPECT_TRUE(ScriptDone());
+  script.Keys("\r");
+  EXPECT_EQ(console.ReadLineText(12), "");
+  console.SkipLine();  // would throw ScriptEnded if it read another line
+  EXPECT_TRUE(script.Done());
 }
 
 TEST_F(LineEditorTest, CharactersBeyondTheCountAreDroppedBySkipLine) {
-  ScriptKeys("abcdef\rnext\r");
-  EXPECT_EQ(ReadLineText(3), "abc");
-  SkipLine();
-  EXPECT_EQ(ReadLineText(10), "next");
+  script.Keys("abcdef\rnext\r");
+  EXPECT_EQ(console.ReadLineText(3), "abc");
+  console.SkipLine();
+  EXPECT_EQ(console.ReadLineText(10), "next");
 }
 
-TEST_F(LineEditorTest, CtrlBreakEndsTheProgramWithStatus255) {
-  EXPECT_EXIT(
-      {
-        ScriptKeys("ab");
-        ScriptBreak();
-        ScriptKeys("cd\r");
-        ReadLineText(10);
-      },
-      ::testing::ExitedWithCode(255), "");
+// The break ends the typed line from inside the line editor; what the
+// program then shows and its exit status are its entry's to decide.
+TEST_F(LineEditorTest, CtrlBreakInATypedLineThrowsBreakRequest) {
+  console.MoveCursor(1, 7);
+  script.Keys("ab");
+  script.Break();
+  script.Keys("cd\r");
+  EXPECT_THROW(console.ReadLineText(10), BreakRequest);
+  EXPECT_EQ(BreakRequested, 1);
+  EXPECT_FALSE(script.Done()) << "keys after the break were read";
+  // Whatever reads or writes next stops as well.
+  EXPECT_THROW(console.ReadLineChar(), BreakRequest);
+  EXPECT_THROW(console.WriteText("z"), BreakRequest);
+  console.CloseAfterBreak();
+  EXPECT_EQ(ScreenRow(Model(), 7).substr(0, 5), "ab^C ") << ScreenDump(Model());
+  EXPECT_FALSE(script.IsOpen());
 }
 
 TEST_F(LineEditorTest, CtrlBreakTakesEffectAtTheNextWrite) {
-  EXPECT_EXIT(
-      {
-        ScriptBreak();
-        KeyWaiting();  // the terminal delivers the break here
-        WriteText("x");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(255), "");
+  script.Break();
+  EXPECT_FALSE(console.KeyWaiting());  // the terminal delivers the break here
+  EXPECT_THROW(console.WriteText("x"), BreakRequest);
+  EXPECT_EQ(ScreenRow(Model(), 1).substr(0, 1), " ") << "written after the break";
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <string>
 
 using namespace console;
-using namespace console::terminal;
+using namespace console;
 
 namespace {
 
 // Entries as the terminfo database has them (infocmp -1).
-Capabilities Xterm256() {
-  Capabilities c;
+TerminalCapabilities Xterm256() {
+  TerminalCapabilities c;
   c.CursorAddress = "\x1b[%i%p1%d;%p2%dH";
   c.ColumnAddress = "\x1b[%i%p1%dG";
   c.RowAddress = "\x1b[%i%p1%dd";
@@ -43,8 +43,8 @@ Capabilities Xterm256() {
   return c;
 }
 
-Capabilities Xterm8() {
-  Capabilities c = Xterm256();
+TerminalCapabilities Xterm8() {
+  TerminalCapabilities c = Xterm256();
   c.SetAnsiForeground = "\x1b[3%p1%dm";
   c.SetAnsiBackground = "\x1b[4%p1%dm";
   c.Colours = 8;
@@ -52,8 +52,8 @@ Capabilities Xterm8() {
 }
 
 // screen: no back-colour erase, reverse index for up.
-Capabilities Screen8() {
-  Capabilities c = Xterm8();
+TerminalCapabilities Screen8() {
+  TerminalCapabilities c = Xterm8();
   c.ClearScreen = "\x1b[H\x1b[J";
   c.ExitAttributes = "\x1b[m\x0f";
   c.CursorUp = "\x1bM";
@@ -62,24 +62,24 @@ Capabilities Screen8() {
 }
 
 // An old terminal with colours only in the PC's order.
-Capabilities PcColours() {
-  Capabilities c = Xterm8();
+TerminalCapabilities PcColours() {
+  TerminalCapabilities c = Xterm8();
   c.SetAnsiForeground = c.SetAnsiBackground = nullptr;
   c.SetForeground = "\x1b[3%p1%dm";
   c.SetBackground = "\x1b[4%p1%dm";
   return c;
 }
 
-Capabilities Monochrome() {
-  Capabilities c = Xterm8();
+TerminalCapabilities Monochrome() {
+  TerminalCapabilities c = Xterm8();
   c.SetAnsiForeground = c.SetAnsiBackground = nullptr;
   c.Colours = 0;
   return c;
 }
 
 // Nothing but cursor addressing, and margins that scroll at once.
-Capabilities CupOnly() {
-  Capabilities c;
+TerminalCapabilities CupOnly() {
+  TerminalCapabilities c;
   c.CursorAddress = "\x1b[%i%p1%d;%p2%dH";
   c.AutoMargins = true;
   return c;
@@ -101,7 +101,8 @@ std::string Readable(const std::string& bytes) {
 }
 
 struct Writer {
-  explicit Writer(const Capabilities& caps, bool utf8 = true, int rows = 25, int columns = 80) {
+  explicit Writer(const TerminalCapabilities& caps, bool utf8 = true, int rows = 25,
+                  int columns = 80) {
     buffer.Data = storage;
     buffer.Capacity = sizeof storage;
     SetUpOutput(out, caps, utf8);
@@ -116,7 +117,7 @@ struct Writer {
   }
   char storage[1 << 16];
   OutputBuffer buffer;
-  Output out;
+  TerminalOutput out;
 };
 
 // The editor's usual screen: black, nothing on it, cursor at (1,1).
@@ -136,7 +137,7 @@ void Put(Screen& s, int column, int row, std::string_view text, int attribute = 
 TEST(TerminalOutput, FirstUpdateClearsAndSendsOnlyWhatIsNotBlank) {
   const struct {
     const char* what;
-    Capabilities caps;
+    TerminalCapabilities caps;
     std::string bytes;
   } cases[] = {
       // Reset, clear in black (back-colour erase), then down one and over
@@ -243,7 +244,7 @@ TEST(TerminalOutput, ChangesTakeTheCheapestMotion) {
 TEST(TerminalOutput, ColoursAreSentOnlyWhenTheyChange) {
   struct Case {
     const char* what;
-    Capabilities caps;
+    TerminalCapabilities caps;
     int before, after;  // attribute of the two cells on the terminal, then in the model
     std::string bytes;
   };
@@ -300,7 +301,7 @@ TEST(TerminalOutput, GlyphsFollowTheLocale) {
 TEST(TerminalOutput, TheBottomRightCellScrollsOnlyWithoutTheNewlineGlitch) {
   for (bool glitch : {true, false}) {
     SCOPED_TRACE(glitch);
-    Capabilities caps = Xterm256();
+    TerminalCapabilities caps = Xterm256();
     caps.NewlineGlitch = glitch;
     Writer w(caps);
     Screen model = Blank();
@@ -327,7 +328,7 @@ TEST(TerminalOutput, TerminalsOfOtherSizes) {
   }
   {
     SCOPED_TRACE("wider: column 80 is no edge, so the cursor stays known");
-    Capabilities caps = CupOnly();
+    TerminalCapabilities caps = CupOnly();
     caps.CarriageReturn = "\r";
     caps.CursorDown = "\n";
     caps.ClearScreen = "\x1b[H\x1b[2J";
@@ -367,7 +368,7 @@ TEST(TerminalOutput, TheBellRingsOncePerRing) {
 TEST(TerminalOutput, TheNoticeWrapsAndStopsAtTheLastRow) {
   const struct {
     const char* what;
-    Capabilities caps;
+    TerminalCapabilities caps;
     int rows, columns;
     std::string bytes;
   } cases[] = {

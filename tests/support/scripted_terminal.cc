@@ -1,91 +1,95 @@
+// The scripted terminal, and the screen read back as text.
 #include "support/scripted_terminal.h"
 
-#include <deque>
+#include <utility>
 
-#include "console/console.h"
-#include "console/console_internal.h"
-#include "console/terminal.h"
+#include "signals/break_request.h"
 #include "support/screen_dump.h"
 
-namespace {
-
-// One scripted event: a key byte, a break, or a check.
-struct Event {
-  bool isBreak = false;
-  uint8_t byte = 0;
-  std::function<void()> check = nullptr;
-};
-std::deque<Event> Script;
-
-}  // namespace
-
-void ScriptKeys(std::string_view bytes) {
-  for (char c : bytes) Script.push_back({false, static_cast<uint8_t>(c), nullptr});
-}
-void ScriptExtended(uint8_t scanCode) {
-  Script.push_back({false, 0, nullptr});
-  Script.push_back({false, scanCode, nullptr});
-}
-void ScriptBreak() {
-  Script.push_back({true, 0, nullptr});
-}
-void ScriptCheck(std::function<void()> check) {
-  Script.push_back({false, 0, std::move(check)});
-}
-void ClearScript() {
-  Script.clear();
-}
-bool ScriptDone() {
-  return Script.empty();
+ScriptedTerminal::ScriptedTerminal() {
+  BreakRequested = 0;
 }
 
-std::string ScreenRow(int row) {
-  std::string out;
-  for (int column = 1; column <= console::ScreenColumns; ++column)
-    out += static_cast<char>(console::CurrentScreen().At(column, row).Char);
-  return out;
+void ScriptedTerminal::Keys(std::string_view bytes) {
+  for (char c : bytes) script_.push_back({Kind::Key, static_cast<uint8_t>(c), nullptr});
+}
+void ScriptedTerminal::Extended(uint8_t scanCode) {
+  script_.push_back({Kind::Key, 0, nullptr});
+  script_.push_back({Kind::Key, scanCode, nullptr});
+}
+void ScriptedTerminal::Break() {
+  script_.push_back({Kind::Break, 0, nullptr});
+}
+void ScriptedTerminal::Redraw() {
+  script_.push_back({Kind::Redraw, 0, nullptr});
+}
+void ScriptedTerminal::Check(std::function<void()> check) {
+  script_.push_back({Kind::Check, 0, std::move(check)});
+}
+void ScriptedTerminal::Clear() {
+  script_.clear();
 }
 
-std::string ScreenDump() {
-  std::string out = DumpRows("screen", console::ScreenRows, ScreenRow);
-  const auto& s = console::CurrentScreen();
-  out += "cursor (" + std::to_string(s.CursorColumn) + "," + std::to_string(s.CursorRow) +
-         ") attribute " + std::to_string(s.TextAttribute) + "\n";
-  return out;
-}
-
-uint8_t ScreenAttribute(int column, int row) {
-  return console::CurrentScreen().At(column, row).Attribute;
-}
-
-namespace console::terminal {
-
-const char* Open() {
+const char* ScriptedTerminal::Open() {
+  if (refusal_ != nullptr) return std::exchange(refusal_, nullptr);
+  open_ = true;
+  ++opens_;
   return nullptr;
 }
-void Close() {}
-void Present(const Screen&) {}
 
-// Hands the program one key at a time, as a person types.
-void ReadInput(const Screen&, bool wait) {
-  // A check waits until every key before it has been taken.
-  while (!Script.empty() && Script.front().check && wait) {
-    auto check = std::move(Script.front().check);
-    Script.pop_front();
+void ScriptedTerminal::Close() {
+  if (!open_) return;
+  open_ = false;
+  ++closes_;
+}
+
+void ScriptedTerminal::Present(const console::Screen& screen) {
+  if (!open_) return;
+  ++presents_;
+  shown_ = screen;
+}
+
+console::InputEvent ScriptedTerminal::ReadInput(console::KeyQueue& keys, bool wait) {
+  // A check waits until every key before it has been taken; it may script
+  // more, so it is taken off the script before it runs.
+  while (wait && !script_.empty() && script_.front().What == Kind::Check) {
+    auto check = std::move(script_.front().Run);
+    script_.pop_front();
     check();
   }
-  if (!Script.empty() && Script.front().check) return;
-  if (Script.empty()) {
+  if (script_.empty()) {
     if (wait) throw ScriptEnded{};
-    return;
+    return console::InputEvent::None;
   }
-  Event e = Script.front();
-  Script.pop_front();
-  if (e.isBreak) {
-    RequestBreak();
-  } else {
-    PushKey(e.byte);
+  if (script_.front().What == Kind::Check) return console::InputEvent::None;
+  Event e = std::move(script_.front());
+  script_.pop_front();
+  switch (e.What) {
+    case Kind::Break:
+      return console::InputEvent::Break;
+    case Kind::Redraw:
+      return console::InputEvent::Redraw;
+    default:
+      keys.Push(e.Byte);
+      return console::InputEvent::Keys;
   }
 }
 
-}  // namespace console::terminal
+std::string ScreenRow(const console::Screen& screen, int row) {
+  std::string out;
+  for (int column = 1; column <= console::ScreenColumns; ++column)
+    out += static_cast<char>(screen.At(column, row).Char);
+  return out;
+}
+
+std::string ScreenDump(const console::Screen& screen) {
+  std::string out =
+      DumpRows("screen", console::ScreenRows, [&](int row) { return ScreenRow(screen, row); });
+  out += "cursor (" + std::to_string(screen.CursorColumn) + "," + std::to_string(screen.CursorRow) +
+         ") attribute " + std::to_string(screen.TextAttribute) + "\n";
+  return out;
+}
+
+uint8_t ScreenAttribute(const console::Screen& screen, int column, int row) {
+  return screen.At(column, row).Attribute;
+}
