@@ -6,8 +6,8 @@
 #include <string>
 
 #include "editor/number_entry.h"
-#include "userfile/short_string.h"
 #include "support/number_model.h"
+#include "userfile/short_string.h"
 
 namespace {
 void Require(bool condition, const char* what) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,7 @@ TEST_P(EditorPtyByType, EachUpdateIsOneWrite) {
   o.argv = {"/usr/bin/strace",
             "-qq",
             "-e",
-            "trace=write,writev,pwrite64,pwritev",
+            "trace=write,writev,pwrite64,pwritev,pipe,pipe2",
             "-e",
             "signal=none",
             "-o",
@@ -135,10 +136,24 @@ TEST_P(EditorPtyByType, EachUpdateIsOneWrite) {
   terminal->SendKey(VTERM_KEY_ESCAPE);
   EXPECT_EQ(terminal->WaitForExit(20000), 0);
   std::ifstream in(trace);
+  // The editor makes no pipe; the sanitizers of a test build make one and
+  // write to it to probe memory before a checked virtual call. Those
+  // writes are theirs, not the editor's.
   std::vector<std::string> writes;
-  for (std::string line; std::getline(in, line);)
-    if (std::regex_search(line, std::regex("^(write|writev|pwrite64|pwritev)\\(")))
-      writes.push_back(line);
+  std::vector<std::string> probePipes;
+  std::smatch pipe;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, pipe, std::regex("^pipe2?\\(\\[(\\d+), (\\d+)\\]"))) {
+      probePipes.push_back(pipe[2].str());
+      continue;
+    }
+    std::smatch call;
+    if (!std::regex_search(line, call, std::regex("^(write|writev|pwrite64|pwritev)\\((\\d+),")))
+      continue;
+    if (std::find(probePipes.begin(), probePipes.end(), call[2].str()) != probePipes.end())
+      continue;
+    writes.push_back(line);
+  }
   // The first screen, F7, F8, the cleared screen at the end, and giving the
   // terminal back: one write each, all to the terminal.
   ASSERT_EQ(writes.size(), 5u) << [&] {
