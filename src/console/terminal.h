@@ -27,7 +27,11 @@ class Terminal {
   // Brings the terminal up to date with the model.
   virtual void Present(const Screen& screen) = 0;
   // Decodes keys that the terminal has delivered into keys, while it has
-  // room for a whole key. With wait, sleeps until one of the events happens.
+  // room for a whole key. With wait, first sleeps until one of the events
+  // happens. The console asks with wait only once a read without it found
+  // nothing and it has shown the screen, so keys typed ahead are read with
+  // no drawing in between; after Redraw it calls Present, then ReadInput
+  // without wait for what came with the event.
   virtual InputEvent ReadInput(KeyQueue& keys, bool wait) = 0;
 };
 
