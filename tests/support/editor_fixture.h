@@ -43,6 +43,9 @@ class EditorTest : public ::testing::Test {
   void ClearScript() { terminal_.Clear(); }
   bool ScriptDone() const { return terminal_.Done(); }
 
+  // The terminal the console drives, for what the console did with it.
+  ScriptedTerminal& Terminal() { return terminal_; }
+
   // What the last run works on, or worked on.
   EditorSession& Session() { return *session_; }
   UserTable& Table() { return *table_; }
