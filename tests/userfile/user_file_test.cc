@@ -139,23 +139,28 @@ TEST_F(UserFileTest, EveryRecordMarkedLeavesAnEmptyFileThatNextLoadRefuses) {
   EXPECT_EQ(LoadUserFile(userFile, table).Failure.ErrorNumber, error_number::ShortRead);
 }
 
-TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
+// Reports and tests name the places of the checks: they never change.
+TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbersAndFixedPlaces) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
     int errorNumber;
+    uint16_t offset;  // of segment 0001, the load's
     const char* detailPart;
   };
   const Case cases[] = {
-      {"missing file", [] {}, error_number::FileNotFound, "was not found in the current folder"},
+      {"missing file", [] {}, error_number::FileNotFound, 0x0010,
+       "was not found in the current folder"},
       {"a folder by that name", [] { fs::create_directory(UserFileName); },
-       error_number::AccessDenied, "Is a directory"},
-      {"empty file", [] { WriteBytes(UserFileName, {}); }, error_number::ShortRead,
+       error_number::AccessDenied, 0x0010, "Is a directory"},
+      {"empty file", [] { WriteBytes(UserFileName, {}); }, error_number::ShortRead, 0x0040,
        "holds no whole record"},
       {"44 bytes", [] { WriteBytes(UserFileName, std::vector<unsigned char>(44, 1)); },
-       error_number::ShortRead, "holds no whole record"},
+       error_number::ShortRead, 0x0040, "holds no whole record"},
       {"a fifo by that name", [] { mkfifo(UserFileName, 0600); }, error_number::AccessDenied,
-       "not a regular file"},
+       0x0010, "not a regular file"},
+      {"501 records", [] { WriteBytes(UserFileName, FileBytes(Players(501))); },
+       error_number::TooManyRecords, 0x0028, "holds 501 records"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +168,8 @@ TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbers) {
     c.prepare();
     IoResult r = LoadUserFile(userFile, table).Failure;
     EXPECT_EQ(r.ErrorNumber, c.errorNumber);
+    EXPECT_EQ(r.Place.Segment, 0x0001);
+    EXPECT_EQ(r.Place.Offset, c.offset);
     EXPECT_NE(r.Detail.find(c.detailPart), std::string::npos) << r.Detail;
   }
 }
@@ -317,32 +324,6 @@ TEST_F(UserFileTest, AMissingFileIsCreatedByTheWriteBack) {
   EXPECT_FALSE(fs::exists(UserFileName));
   Write(WriteBackMode::OverwriteAnyway);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(2)));
-}
-
-TEST_F(UserFileTest, ChecksReportTheirFixedPlaces) {
-  const struct {
-    const char* what;
-    std::function<void()> prepare;
-    int errorNumber;
-    uint16_t segment, offset;
-  } cases[] = {
-      {"missing file", [] {}, error_number::FileNotFound, 0x0001, 0x0010},
-      {"a fifo by that name", [] { mkfifo(UserFileName, 0600); }, error_number::AccessDenied,
-       0x0001, 0x0010},
-      {"501 records", [] { WriteBytes(UserFileName, FileBytes(Players(501))); },
-       error_number::TooManyRecords, 0x0001, 0x0028},
-      {"44 bytes", [] { WriteBytes(UserFileName, std::vector<unsigned char>(44, 1)); },
-       error_number::ShortRead, 0x0001, 0x0040},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(UserFileName);
-    c.prepare();
-    IoResult r = LoadUserFile(userFile, table).Failure;
-    EXPECT_EQ(r.ErrorNumber, c.errorNumber);
-    EXPECT_EQ(r.Place.Segment, c.segment);
-    EXPECT_EQ(r.Place.Offset, c.offset);
-  }
 }
 
 TEST_F(UserFileTest, NamesForSentencesComeFromThePathAsGiven) {
