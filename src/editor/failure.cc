@@ -22,17 +22,18 @@ MaybeEnd CheckIo(const WriteBackResult& result) {
   return CheckIo(result.Failure);
 }
 
-int RuntimeErrorStop(const IoResult& result) {
+int RuntimeErrorStop(const IoResult& result, ReportStream stream) {
   // A report to a closed pipe must still end with the error number.
   std::signal(SIGPIPE, SIG_IGN);
-  std::printf("Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
-              result.Place.Offset);
-  std::fflush(stdout);
+  std::FILE* to = stream == ReportStream::StandardOutput ? stdout : stderr;
+  std::fprintf(to, "Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
+               result.Place.Offset);
+  std::fflush(to);
   if (!result.Detail.empty()) std::fprintf(stderr, "usredit: %s\n", result.Detail.c_str());
   return result.ErrorNumber & 0xFF;
 }
 
-int FinishRun(const RunEnd& end) {
+int FinishRun(const RunEnd& end, ReportStream stream) {
   switch (end.Kind) {
     case RunEnd::How::Status:
       return end.Status;
@@ -43,7 +44,7 @@ int FinishRun(const RunEnd& end) {
       std::fflush(stdout);
       return exit_status::Break;
     case RunEnd::How::RuntimeError:
-      return RuntimeErrorStop(end.Failure);
+      return RuntimeErrorStop(end.Failure, stream);
   }
   return end.Status;
 }

@@ -14,10 +14,15 @@ MaybeEnd CheckIo(const IoResult& result);
 MaybeEnd CheckIo(const LoadResult& result);
 MaybeEnd CheckIo(const WriteBackResult& result);
 
-// Writes "Runtime error NNN at SSSS:OOOO." and a line feed to standard
-// output and a line saying what went wrong to standard error; returns the
+// Where the run-time error line goes. The editor writes it to standard
+// output, on the terminal it has given back; the listing and the export write
+// it to standard error, because their standard output is the data.
+enum class ReportStream { StandardOutput, StandardError };
+
+// Writes "Runtime error NNN at SSSS:OOOO." and a line feed to the report
+// stream and a line saying what went wrong to standard error; returns the
 // exit status, the error number's low 8 bits.
-int RuntimeErrorStop(const IoResult& result);
+int RuntimeErrorStop(const IoResult& result, ReportStream stream = ReportStream::StandardOutput);
 
 // Writes the run's last words, if it has any, and returns its exit status.
-int FinishRun(const RunEnd& end);
+int FinishRun(const RunEnd& end, ReportStream stream = ReportStream::StandardOutput);

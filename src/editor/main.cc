@@ -77,5 +77,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usredit: %s\nTry 'usredit --help'.\n", fault.c_str());
     return exit_status::UsageError;
   }
-  return FinishRun(Run(options));
+  // Standard output is the data of the listing and the export: their
+  // run-time error line goes with the other sentences, to standard error.
+  bool outputIsData = options.Mode == RunMode::List || options.Mode == RunMode::Export;
+  return FinishRun(Run(options),
+                   outputIsData ? ReportStream::StandardError : ReportStream::StandardOutput);
 }

@@ -186,9 +186,20 @@ TEST_F(CommandLine, ModesThatTouchTheFileStopWithTheRunTimeError) {
   for (const auto& c : cases) {
     ProgramRun run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
-    EXPECT_EQ(run.out, c.report);
-    EXPECT_EQ(run.err, c.sentence);
+    // Standard output is the data: the report goes with the sentence.
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err, c.report + c.sentence) << c.args[0];
   }
+}
+
+TEST_F(CommandLine, AFailedExportToAFileLeavesTheFileEmpty) {
+  // As the shell does it: the data file exists before the program starts.
+  ProgramRun run =
+      RunProgram({"/bin/sh", "-c", std::string(USREDIT_BINARY) + " --export=csv > players.csv"},
+                 folder.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(ReadBytes("players.csv"), std::vector<unsigned char>{});
+  EXPECT_EQ(run.err.rfind("Runtime error 002 at ", 0), 0u) << run.err;
 }
 
 TEST_F(CommandLine, ListShowsNoControlCodeWhateverTheNamesHold) {
