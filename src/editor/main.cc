@@ -17,6 +17,7 @@
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/main_loop.h"
+#include "editor/standard_output.h"
 #include "editor/transfer_modes.h"
 #include "signals/break_request.h"
 #include "userfile/user_file.h"
@@ -24,22 +25,18 @@
 
 namespace {
 
-int PrintAndFlush(const char* text) {
-  std::fputs(text, stdout);
-  return std::fflush(stdout) == 0 ? exit_status::Success : exit_status::OutputFailed;
-}
-
 RunEnd Run(const CommandLine& options) {
   // The table and the remembered file are large; they live for the whole run.
   auto table = std::make_unique<UserTable>();
   std::string path = options.File != nullptr ? options.File : UserFileName;
   switch (options.Mode) {
     case RunMode::Help:
-      return RunEnd::WithStatus(PrintAndFlush(UsageText()));
+      return RunEnd::WithStatus(WriteStandardOutput(UsageText()));
     case RunMode::Version:
-      return RunEnd::WithStatus(PrintAndFlush(VersionText()));
+      return RunEnd::WithStatus(WriteStandardOutput(VersionText()));
     case RunMode::List: {
-      // Only reads: nothing to stop cleanly, so signals keep their defaults.
+      // Only reads: nothing to stop cleanly, so signals keep their defaults
+      // (but SIGPIPE, see main).
       UserFile file(path);
       return RunList(file, *table);
     }
@@ -73,7 +70,11 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   CommandLine options;
   std::string fault;
-  if (!ParseCommandLine(argc, argv, options, fault)) {
+  bool parsed = ParseCommandLine(argc, argv, options, fault);
+  // The modes without a terminal report a closed standard output with a
+  // sentence and status 203 rather than die of SIGPIPE, as the editor does.
+  GuardStandardStreams(!parsed || options.Mode != RunMode::Edit);
+  if (!parsed) {
     std::fprintf(stderr, "usredit: %s\nTry 'usredit --help'.\n", fault.c_str());
     return exit_status::UsageError;
   }

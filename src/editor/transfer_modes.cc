@@ -13,6 +13,7 @@
 
 #include "editor/exit_status.h"
 #include "editor/failure.h"
+#include "editor/standard_output.h"
 #include "signals/break_request.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
@@ -32,12 +33,7 @@ std::vector<UserFields> LoadedRecords(const UserTable& table) {
 }
 
 RunEnd WriteOutput(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "usredit: could not write to standard output: %s.\n",
-                 std::strerror(errno));
-    return RunEnd::WithStatus(exit_status::OutputFailed);
-  }
-  return RunEnd::WithStatus(exit_status::Success);
+  return RunEnd::WithStatus(WriteStandardOutput(text));
 }
 
 enum class ImportRead { Read, Failed, Interrupted };

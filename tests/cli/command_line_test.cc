@@ -202,6 +202,23 @@ TEST_F(CommandLine, AFailedExportToAFileLeavesTheFileEmpty) {
   EXPECT_EQ(run.err.rfind("Runtime error 002 at ", 0), 0u) << run.err;
 }
 
+TEST_F(CommandLine, AClosedStandardOutputEndsWith203AndOneSentence) {
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  const std::vector<std::string> modes[] = {
+      {"--list"}, {"--export=csv"}, {"--export=json"}, {"--help"}, {"--version"}};
+  for (OutputEnd end : {OutputEnd::ReaderGone, OutputEnd::Closed}) {
+    for (const auto& args : modes) {
+      std::vector<std::string> argv = {USREDIT_BINARY};
+      argv.insert(argv.end(), args.begin(), args.end());
+      ProgramRun run = RunProgram(argv, folder.Path(), {{"LC_ALL", "C"}}, end);
+      const char* why = end == OutputEnd::ReaderGone ? "Broken pipe" : "Bad file descriptor";
+      EXPECT_EQ(run.status, 203) << args[0] << " " << why;
+      EXPECT_EQ(run.err, std::string("usredit: could not write to standard output: ") + why + ".\n")
+          << args[0];
+    }
+  }
+}
+
 TEST_F(CommandLine, ListShowsNoControlCodeWhateverTheNamesHold) {
   std::string nasty =
       "\x1b]0;owned\x07\x1b[2J\r\n\t\x08\x7f\x9b"

@@ -12,6 +12,14 @@ struct ProgramRun {
   std::string err;
 };
 
+// What the program's standard output is.
+enum class OutputEnd {
+  Captured,    // a pipe read into ProgramRun::out
+  ReaderGone,  // a pipe whose read end is closed before the program starts
+  Closed,      // no descriptor at all, as after the shell's >&-
+};
+
 // Runs argv in folder with the given extra environment variables.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& folder,
-                      const std::vector<std::pair<std::string, std::string>>& environment = {});
+                      const std::vector<std::pair<std::string, std::string>>& environment = {},
+                      OutputEnd output = OutputEnd::Captured);
