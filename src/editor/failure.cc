@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/exit_status.h"
+#include "editor/sentences.h"
 
 MaybeEnd CheckIo(const IoResult& result) {
   if (result.Failed()) return RunEnd::ByFailure(result);
@@ -29,7 +30,7 @@ int RuntimeErrorStop(const IoResult& result, ReportStream stream) {
   std::fprintf(to, "Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
                result.Place.Offset);
   std::fflush(to);
-  if (!result.Detail.empty()) std::fprintf(stderr, "usredit: %s\n", result.Detail.c_str());
+  if (!result.Detail.empty()) Say(result.Detail);
   return result.ErrorNumber & 0xFF;
 }
 

@@ -17,6 +17,7 @@
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/main_loop.h"
+#include "editor/sentences.h"
 #include "editor/standard_output.h"
 #include "editor/transfer_modes.h"
 #include "signals/break_request.h"
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
   // sentence and status 203 rather than die of SIGPIPE, as the editor does.
   GuardStandardStreams(!parsed || options.Mode != RunMode::Edit);
   if (!parsed) {
-    std::fprintf(stderr, "usredit: %s\nTry 'usredit --help'.\n", fault.c_str());
+    Say(fault);
+    std::fputs("Try 'usredit --help'.\n", stderr);
     return exit_status::UsageError;
   }
   // Standard output is the data of the listing and the export: their

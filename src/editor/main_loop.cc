@@ -11,6 +11,7 @@
 #include "editor/record_screen.h"
 #include "editor/record_search.h"
 #include "editor/screen_layout.h"
+#include "editor/sentences.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ MaybeEnd Browse(EditorSession& session) {
 RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
   console::Console& console = session.Console;
   if (const char* problem = console.OpenConsole()) {
-    std::fprintf(stderr, "usredit: %s\n", problem);
+    Say(problem);
     return RunEnd::WithStatus(exit_status::NotATerminal);
   }
   try {
@@ -76,8 +77,7 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     std::optional<int16_t> first = StartRecord(session.Table, start);
     if (!first) {
       console.CloseConsole();
-      std::fprintf(stderr, "usredit: no name in %s contains \"%s\".\n", session.File.Path().c_str(),
-                   start.FindTextAsGiven);
+      Say("no name in " + session.File.Path() + " contains \"" + start.FindTextAsGiven + "\".");
       return RunEnd::WithStatus(exit_status::NoRecordFound);
     }
     session.CurrentRecord = *first;

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "editor/exit_status.h"
+#include "editor/sentences.h"
 
 void GuardStandardStreams(bool ignoreBrokenPipe) {
   const int flags[] = {O_RDONLY, O_RDONLY, O_WRONLY};
@@ -29,6 +31,6 @@ int WriteStandardOutput(std::string_view text) {
   if (std::fflush(stdout) == 0 && written) return exit_status::Success;
   // Whatever is still buffered is dropped, so that nothing tries again at exit.
   int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "usredit: could not write to standard output: %s.\n", std::strerror(error));
+  Say(std::string("could not write to standard output: ") + std::strerror(error) + ".");
   return exit_status::OutputFailed;
 }

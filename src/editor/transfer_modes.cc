@@ -13,6 +13,7 @@
 
 #include "editor/exit_status.h"
 #include "editor/failure.h"
+#include "editor/sentences.h"
 #include "editor/standard_output.h"
 #include "signals/break_request.h"
 #include "transfer/record_export.h"
@@ -42,7 +43,7 @@ enum class ImportRead { Read, Failed, Interrupted };
 ImportRead ReadImportFile(const char* path, std::string& text) {
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    std::fprintf(stderr, "usredit: could not open %s: %s.\n", path, std::strerror(errno));
+    Say(std::string("could not open ") + path + ": " + std::strerror(errno) + ".");
     return ImportRead::Failed;
   }
   // Opened without waiting for a FIFO's writer; read with waiting, so that a
@@ -59,15 +60,15 @@ ImportRead ReadImportFile(const char* path, std::string& text) {
       continue;
     }
     if (n < 0) {
-      std::fprintf(stderr, "usredit: could not read %s: %s.\n", path, std::strerror(errno));
+      Say(std::string("could not read ") + path + ": " + std::strerror(errno) + ".");
       close(fd);
       return ImportRead::Failed;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() > MaxImportBytes) {
-      std::fprintf(stderr, "usredit: %s is larger than %zu MiB, far more than 500 records.\n", path,
-                   MaxImportBytes / (1024 * 1024));
+      Say(std::string(path) + " is larger than " + std::to_string(MaxImportBytes / (1024 * 1024)) +
+          " MiB, far more than 500 records.");
       close(fd);
       return ImportRead::Failed;
     }
@@ -102,14 +103,13 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
     case ImportRead::Interrupted:
       return RunEnd::ByBreak();
     case ImportRead::Failed:
-      std::fprintf(stderr, "usredit: nothing was written to %s.\n", userFilePath);
+      Say(std::string("nothing was written to ") + userFilePath + ".");
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
   transfer::ImportOutcome outcome = transfer::ImportRecords(text, format, MaxUsers);
   if (!outcome.Faults.empty()) {
-    for (const std::string& fault : outcome.Faults)
-      std::fprintf(stderr, "usredit: %s: %s\n", path, fault.c_str());
-    std::fprintf(stderr, "usredit: nothing was written to %s.\n", userFilePath);
+    for (const std::string& fault : outcome.Faults) Say(std::string(path) + ": " + fault);
+    Say(std::string("nothing was written to ") + userFilePath + ".");
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }
 
@@ -133,18 +133,16 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
   // holds since the load is left to that program.
   if (result.Outcome == WriteBackOutcome::ChangedOnDisk ||
       result.Outcome == WriteBackOutcome::Locked) {
-    std::fprintf(stderr, "usredit: %s %s; nothing was written.\n", userFilePath,
-                 result.Outcome == WriteBackOutcome::Locked
-                     ? "is locked by another program"
-                     : "changed on disk while the import read it");
+    Say(std::string(userFilePath) +
+        (result.Outcome == WriteBackOutcome::Locked ? " is locked by another program"
+                                                    : " changed on disk while the import read it") +
+        "; nothing was written.");
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }
-  if (file.KeepsBackup())
-    std::fprintf(stderr, "usredit: kept the old file as %s.\n", file.BackupPath().c_str());
+  if (file.KeepsBackup()) Say("kept the old file as " + file.BackupPath() + ".");
   if (trailing > 0)
-    std::fprintf(stderr, "usredit: dropped the %d bytes after the last whole record of %s.\n",
-                 trailing, userFilePath);
-  std::fprintf(stderr, "usredit: wrote %d records to %s.\n", static_cast<int>(table.RecordCount),
-               userFilePath);
+    Say("dropped the " + std::to_string(trailing) + " bytes after the last whole record of " +
+        userFilePath + ".");
+  Say("wrote " + std::to_string(table.RecordCount) + " records to " + userFilePath + ".");
   return RunEnd::WithStatus(exit_status::Success);
 }

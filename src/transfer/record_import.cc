@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "text/code_page_text.h"
+#include "text/safe_text.h"
 #include "transfer/csv.h"
 #include "userfile/record_fields.h"
 
@@ -17,6 +18,14 @@ namespace transfer {
 namespace {
 
 using Json = nlohmann::json;
+
+// The most of a value or key that a fault quotes: enough to find it in the
+// import file, never a whole line of garbage.
+constexpr size_t QuotedCharacters = 40;
+
+std::string Quoted(std::string_view value) {
+  return text::Excerpt(value, QuotedCharacters);
+}
 
 // Collects the faults of one record under its place ("line 4", "index 3").
 class RecordFaults {
@@ -67,11 +76,11 @@ void TakeCsvNumber(const FieldDescription& field, const std::string& text, UserF
   auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || ptr != end ||
       (error != std::errc() && error != std::errc::result_out_of_range)) {
-    faults.Add(std::string(field.ColumnName) + " \"" + text + "\" is not a whole number.");
+    faults.Add(std::string(field.ColumnName) + " \"" + Quoted(text) + "\" is not a whole number.");
     return;
   }
   if (error == std::errc::result_out_of_range) {
-    faults.Add(std::string(field.ColumnName) + " " + text + " is far outside its range.");
+    faults.Add(std::string(field.ColumnName) + " " + Quoted(text) + " is far outside its range.");
     return;
   }
   TakeNumber(field, value, record, faults);
@@ -194,7 +203,7 @@ void ImportJson(std::string_view text, int maxRecords, ImportOutcome& outcome) {
     for (const auto& [key, value] : object.items()) {
       bool known = false;
       for (const FieldDescription& field : RecordFields) known = known || key == field.ColumnName;
-      if (!known) faults.Add("\"" + key + "\" is not one of the six fields.");
+      if (!known) faults.Add("\"" + Quoted(key) + "\" is not one of the six fields.");
     }
     bool complete = true;
     for (const FieldDescription& field : RecordFields) {

@@ -1,0 +1,98 @@
+// What the real usredit says about outside input it cannot take: every byte
+// of an import file or a file name that a terminal could act on reaches
+// standard error as a visible escape, and nothing in the import (its size,
+// its depth, its number of faults) makes the messages unbounded or the
+// program crash.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/players.h"
+#include "support/record_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ImportRefused = 202;
+const std::string Header = "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n";
+
+ProgramRun Usredit(std::vector<std::string> args) {
+  args.insert(args.begin(), USREDIT_BINARY);
+  return RunProgram(args, fs::current_path(), {{"LC_ALL", "C.UTF-8"}});
+}
+
+// Where the text holds a byte a terminal acts on (other than the line ends
+// of the program's own lines), or a C1 control as UTF-8; npos if none.
+size_t RawControlAt(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if ((c < 32 && c != '\n') || c == 127) return i;
+    if (c >= 0x80 && c <= 0x9F && (i == 0 || static_cast<unsigned char>(text[i - 1]) != 0xC2))
+      continue;  // a continuation byte
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+      return i;
+  }
+  return std::string::npos;
+}
+
+TEST(ImportSafety, ControlBytesFromOutsideReachStandardErrorAsEscapes) {
+  const std::string nasty = "\x1b]0;owned\x07\x1b[2J";
+  const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J";
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann}));
+  WriteText("number.csv", Header + "\"A\",\"\"," + nasty + ",2,3,4\n");
+  // In JSON the controls are escaped; the key they give holds them raw.
+  WriteText(
+      "key.json",
+      "[{\"\\u001b]0;owned\\u0007\\u001b[2J\":1,\"Name\":\"A\",\"LastPlayed\":\"\",\"HighScore\":1,"
+      "\"Cumulative\":2,\"TimesPlayed\":3,\"NextQuestion\":4}]");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of standard error
+  } cases[] = {
+      {{"--import=number.csv"},
+       ImportRefused,
+       "HighScore \"" + shown + "\" is not a whole number."},
+      {{"--import=key.json"}, ImportRefused, "\"" + shown + "\" is not one of the six fields."},
+      {{"--import=" + nasty + ".csv"}, ImportRefused, "could not open " + shown + ".csv"},
+      {{"--list", nasty + ".usr"}, 2, shown + ".usr"},
+      {{"--import=number.csv",
+        "--\x9b"
+        "2J"},
+       200,
+       "'--\\x9b2J'"},
+      {{"--find=\xc2\x9b"
+        "2J",
+        "--list"},
+       200,
+       "--find is for the editor"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = Usredit(c.args);
+    EXPECT_EQ(run.status, c.status) << c.said;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(RawControlAt(run.err), std::string::npos) << run.err;
+  }
+}
+
+TEST(ImportSafety, ALinkTargetsNameInTheBackupSentenceIsShownSafely) {
+  TempFolder folder;
+  const std::string target = "\x1b]0;t\x07.usr";
+  WriteBytes(target, FileBytes({Ann}));
+  fs::create_symlink(target, "QUIZMAR.USR");
+  ProgramRun exported = Usredit({"--export=csv"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  WriteText("in.csv", exported.out);
+  ProgramRun run = Usredit({"--backup", "--import=in.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("/\\x1b]0;t\\x07.BAK.\n"), std::string::npos) << run.err;
+  EXPECT_EQ(RawControlAt(run.err), std::string::npos) << run.err;
+}
+
+}  // namespace
