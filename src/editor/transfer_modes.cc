@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,25 @@ ImportRead ReadImportFile(const char* path, std::string& text) {
   return ImportRead::Read;
 }
 
+// Reads and checks the import file; says why on standard error when it
+// cannot be read.
+ImportRead ReadImport(const char* path, transfer::TransferFormat format,
+                      transfer::ImportOutcome& outcome) {
+  // The file's size is capped, and the check keeps no more than 500
+  // records and 20 sentences; a memory limit below that is still a refusal
+  // with a sentence, not an abort.
+  try {
+    std::string text;
+    ImportRead read = ReadImportFile(path, text);
+    if (read != ImportRead::Read) return read;
+    outcome = transfer::ImportRecords(text, format, MaxUsers);
+    return ImportRead::Read;
+  } catch (const std::bad_alloc&) {
+    Say(std::string("not enough memory to read ") + path + ".");
+    return ImportRead::Failed;
+  }
+}
+
 }  // namespace
 
 RunEnd RunList(UserFile& file, UserTable& table) {
@@ -96,8 +116,8 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
   // stays. The user file looks at the same flag.
   InstallBreakHandlers();
   const char* userFilePath = file.Path().c_str();
-  std::string text;
-  switch (ReadImportFile(path, text)) {
+  transfer::ImportOutcome outcome;
+  switch (ReadImport(path, format, outcome)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:
@@ -106,9 +126,10 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
       Say(std::string("nothing was written to ") + userFilePath + ".");
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
-  transfer::ImportOutcome outcome = transfer::ImportRecords(text, format, MaxUsers);
   if (!outcome.Faults.empty()) {
     for (const std::string& fault : outcome.Faults) Say(std::string(path) + ": " + fault);
+    if (outcome.UnnamedFaults > 0)
+      Say(std::string(path) + ": and " + std::to_string(outcome.UnnamedFaults) + " more faults.");
     Say(std::string("nothing was written to ") + userFilePath + ".");
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }

@@ -22,8 +22,30 @@ struct CsvRecord {
   std::vector<std::string> Fields;
 };
 
-// Splits the text into records. On a syntax fault returns false, with the
-// line and one sentence in faultLine and fault.
+// Reads the text one record at a time, so that a large import is checked
+// without holding all of its records at once.
+class CsvReader {
+ public:
+  enum class Step { Record, End, Fault };
+
+  explicit CsvReader(std::string_view text);
+  // The next record; on a syntax fault, the line and one sentence in
+  // faultLine and fault, and every later call gives Fault again.
+  Step Next(CsvRecord& record, int& faultLine, std::string& fault);
+
+ private:
+  bool LineEnd();
+  bool ReadQuoted(std::string& field, int& faultLine, std::string& fault);
+  bool ReadPlain(std::string& field, int& faultLine, std::string& fault);
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_ = 1;
+  bool failed_ = false;
+};
+
+// Splits the whole text into records. On a syntax fault returns false, with
+// the line and one sentence in faultLine and fault.
 bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, int& faultLine,
              std::string& fault);
 

@@ -4,10 +4,13 @@
 // its depth, its number of faults) makes the messages unbounded or the
 // program crash.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
+#include "support/child_process.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
@@ -93,6 +96,75 @@ TEST(ImportSafety, ALinkTargetsNameInTheBackupSentenceIsShownSafely) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("/\\x1b]0;t\\x07.BAK.\n"), std::string::npos) << run.err;
   EXPECT_EQ(RawControlAt(run.err), std::string::npos) << run.err;
+}
+
+TEST(ImportSafety, HugeDeepOrHostileImportsGiveAShortRefusalQuickly) {
+  const std::string object =
+      R"({"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4})";
+  std::string manyRows = Header, manyValues = "[";
+  for (int i = 0; i < 500000; ++i) {
+    manyRows += "x\n";
+    manyValues += "1,";
+  }
+  manyValues += "1]";
+  std::string manyControls = Header;
+  for (int i = 0; i < 1000; ++i)
+    manyControls += "\"A\",\"\",\x1b[2J\x9b" + std::string(100, 'x') + ",2,3,4\n";
+  const struct {
+    std::string file;
+    std::string text;
+    std::string said;  // a part of standard error
+  } cases[] = {
+      {"deep.json",
+       R"([{"Name":"A","LastPlayed":"","HighScore":)" + std::string(80000, '[') +
+           std::string(80000, ']') + "}]",
+       "\"HighScore\" holds an array or object"},
+      {"open.json", "[" + std::string(80000, '['), "it holds an array or object"},
+      {"rows.csv", manyRows, "rows.csv: and 499981 more faults."},
+      {"values.json", manyValues, "values.json: and 499982 more faults."},
+      {"controls.csv", manyControls,
+       "HighScore \"\\x1b[2J\\x9bxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+      {"twice.json", R"([{"Name":"A",)" + object.substr(1, object.size() - 2) + "}]",
+       "index 0: Name is given twice."},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    auto before = FileBytes({Ann});
+    WriteBytes("QUIZMAR.USR", before);
+    WriteText(c.file, c.text);
+    auto start = std::chrono::steady_clock::now();
+    ProgramRun run = Usredit({"--import=" + c.file});
+    // A generous bound, far above what the refusal takes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.file;
+    EXPECT_EQ(run.status, ImportRefused) << c.file;
+    EXPECT_LT(run.err.size(), 8192u) << c.file;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_EQ(RawControlAt(run.err), std::string::npos) << c.file;
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before) << c.file;
+  }
+}
+
+TEST(ImportSafety, TooLittleMemoryIsARefusalWithASentence) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+  TempFolder folder;
+  auto before = FileBytes({Ann});
+  WriteBytes("QUIZMAR.USR", before);
+  // One good record, padded to nearly the import's size cap.
+  WriteText(
+      "padded.json",
+      R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4})" +
+          std::string(15000000, ' ') + "]");
+  int status = RunInChild([] {
+    rlimit limit{24 << 20, 24 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    execl(USREDIT_BINARY, USREDIT_BINARY, "--import=padded.json", nullptr);
+    return 127;
+  });
+  EXPECT_EQ(status, ImportRefused);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+#endif
 }
 
 }  // namespace

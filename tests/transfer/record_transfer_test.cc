@@ -158,6 +158,93 @@ TEST(RecordImport, NamesEveryBadJsonRecordByIndexAndReason) {
   }
 }
 
+TEST(RecordImport, AJsonRecordGivesEachFieldOnceAndNoArrayOrObject) {
+  const std::string stopped =
+      "; a record holds only texts and numbers. The rest of the file was not read.";
+  const struct {
+    std::string text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4,"Name":"B"}])",
+       {"index 0: Name is given twice."}},
+      {"[" + std::string(GoodObject) +
+           R"(, {"Name":"A","LastPlayed":"","HighScore":1,"HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])",
+       {"index 1: HighScore is given twice."}},
+      {R"([{"Name":"A","LastPlayed":"","HighScore":[1],"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}, 7])",
+       {"index 0: \"HighScore\" holds an array or object" + stopped}},
+      {"[" + std::string(GoodObject) + R"(, {"Name":{"first":"A"}}])",
+       {"index 1: \"Name\" holds an array or object" + stopped}},
+      {"[[1, 2], [[3]]]",
+       {"index 0: it is not an object with the six fields.",
+        "index 1: it is not an object with the six fields.",
+        "index 1: it holds an array or object" + stopped}},
+  };
+  for (const auto& c : cases) {
+    auto outcome = transfer::ImportRecords(c.text, TransferFormat::Json, 500);
+    EXPECT_EQ(outcome.Faults, c.faults) << c.text;
+    EXPECT_TRUE(outcome.Records.empty()) << c.text;
+  }
+}
+
+TEST(RecordImport, NamesTwentyFaultsCountsTheRestAndQuotesOnlyTheStartOfAValue) {
+  std::string csv(Header);
+  std::string json = "[";
+  for (int i = 0; i < 30; ++i) {
+    csv += "\"A\",\"\",x,2,3,4\n";
+    json += std::string(i > 0 ? "," : "") + "7";
+  }
+  json += "]";
+  for (auto [format, text] : {std::pair{TransferFormat::Csv, csv}, {TransferFormat::Json, json}}) {
+    auto outcome = transfer::ImportRecords(text, format, 500);
+    ASSERT_EQ(outcome.Faults.size(), transfer::MaxNamedFaults) << text;
+    EXPECT_EQ(outcome.UnnamedFaults, 10u) << text;
+    EXPECT_EQ(outcome.Faults.back(), format == TransferFormat::Csv
+                                         ? "line 21: HighScore \"x\" is not a whole number."
+                                         : "index 19: it is not an object with the six fields.");
+  }
+  const std::string longValue(100000, '9');
+  const std::string shown = std::string(40, '9') + "...";
+  const struct {
+    std::string text;
+    TransferFormat format;
+    std::string fault;
+  } cases[] = {
+      {std::string(Header) + "\"A\",\"\"," + longValue + "x,2,3,4\n", TransferFormat::Csv,
+       "line 2: HighScore \"" + shown + "\" is not a whole number."},
+      {std::string(Header) + "\"A\",\"\"," + longValue + ",2,3,4\n", TransferFormat::Csv,
+       "line 2: HighScore " + shown + " is far outside its range."},
+      {R"([{"Name":"A","LastPlayed":"","HighScore":")" + longValue +
+           R"(","Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])",
+       TransferFormat::Json, "index 0: HighScore \"" + shown + "\" is not a whole number."},
+      {R"([{")" + longValue + R"(":1}])", TransferFormat::Json,
+       "index 0: \"" + shown + "\" is not one of the six fields."},
+  };
+  for (const auto& c : cases) {
+    auto outcome = transfer::ImportRecords(c.text, c.format, 500);
+    ASSERT_FALSE(outcome.Faults.empty());
+    EXPECT_EQ(outcome.Faults[0], c.fault);
+  }
+  // A syntax fault quotes the start of the token it stopped in.
+  auto broken = transfer::ImportRecords("[\"" + longValue, TransferFormat::Json, 500);
+  ASSERT_EQ(broken.Faults.size(), 1u);
+  EXPECT_LT(broken.Faults[0].size(), 300u) << broken.Faults[0].substr(0, 300);
+  EXPECT_NE(broken.Faults[0].find("last read: '\"" + std::string(39, '9') + "...'"),
+            std::string::npos)
+      << broken.Faults[0].substr(0, 300);
+}
+
+TEST(RecordImport, DeepNestingStopsAtTheThirdLevel) {
+  std::string deep = R"([{"Name":"A","LastPlayed":"","HighScore":)" + std::string(80000, '[') +
+                     std::string(80000, ']') + "}]";
+  auto outcome = transfer::ImportRecords(deep, TransferFormat::Json, 500);
+  EXPECT_EQ(outcome.Faults,
+            std::vector<std::string>{
+                "index 0: \"HighScore\" holds an array or object; a record holds only texts and "
+                "numbers. The rest of the file was not read."});
+  EXPECT_EQ(transfer::ImportRecords(std::string(80000, '{'), TransferFormat::Json, 500).Faults,
+            std::vector<std::string>{"it must be a JSON array of records, [ {...}, ... ]."});
+}
+
 TEST(RecordImport, AJsonNumberBeyondEveryTypeIsAFaultNotACrash) {
   auto outcome = transfer::ImportRecords(
       R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":1e500,"TimesPlayed":3,"NextQuestion":4}])",
