@@ -144,7 +144,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
   // Each mode option, for the sentence when two are given.
   std::string modeOption;
   auto setMode = [&](RunMode mode, int value) {
-    if (!modeOption.empty() && options.Mode != mode) {
+    // A second one, even of the same mode, would leave one of the two
+    // unheeded (--export=csv --export=json, two import files).
+    if (!modeOption.empty() && options.Mode == mode) {
+      fault = modeOption + " is given twice; give it once.";
+      return false;
+    }
+    if (!modeOption.empty()) {
       fault = modeOption + " and " + OptionName(value) + " cannot be used together.";
       return false;
     }
