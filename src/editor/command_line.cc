@@ -250,6 +250,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
     return false;
   }
   if (options.Mode == RunMode::Import && !formatGiven &&
+      std::strcmp(options.ImportPath, StandardInputPath) == 0) {
+    fault = "--import=- reads standard input; give --format=csv or --format=json.";
+    return false;
+  }
+  if (options.Mode == RunMode::Import && !formatGiven &&
       !FormatByExtension(options.ImportPath, options.Format)) {
     fault = "the format of " + Quoted(options.ImportPath) +
             " is not known by its name; give --format=csv or --format=json.";
@@ -279,7 +284,8 @@ const char* UsageText() {
          "                       in any letter case\n"
          "  -l, --list           print the records as a table and exit\n"
          "      --export=FORMAT  write the records to standard output as csv or json\n"
-         "      --import=PATH    replace the records with those of a csv or json file\n"
+         "      --import=PATH    replace the records with those of a csv or json file;\n"
+         "                       - reads standard input (give --format)\n"
          "      --format=FORMAT  the format of the --import file, if its name does not\n"
          "                       end in .csv or .json\n"
          "  -b, --backup         keep the old file as FILE.BAK before a write-back\n"

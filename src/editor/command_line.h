@@ -7,6 +7,9 @@
 
 #include "transfer/transfer_format.h"
 
+// The --import path that stands for standard input.
+constexpr const char* StandardInputPath = "-";
+
 enum class RunMode { Edit, List, Export, Import, Help, Version };
 
 struct CommandLine {
@@ -16,7 +19,7 @@ struct CommandLine {
   std::optional<std::u32string> FindText;  // --find, as characters of the locale
   const char* FindTextAsGiven = nullptr;
   transfer::TransferFormat Format = transfer::TransferFormat::Csv;  // of --export or --import
-  const char* ImportPath = nullptr;
+  const char* ImportPath = nullptr;  // StandardInputPath: standard input
   bool Backup = false;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_line.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/sentences.h"
@@ -40,59 +41,65 @@ RunEnd WriteOutput(const std::string& text) {
 
 enum class ImportRead { Read, Failed, Interrupted };
 
-// Reads the whole import file; on failure says why on standard error.
-ImportRead ReadImportFile(const char* path, std::string& text) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Reads the whole import file, or standard input for "-"; on failure says
+// why on standard error. name: the file as sentences name it.
+ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text) {
+  bool standardInput = std::strcmp(path, StandardInputPath) == 0;
+  int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    Say(std::string("could not open ") + path + ": " + std::strerror(errno) + ".");
+    Say("could not open " + name + ": " + std::strerror(errno) + ".");
     return ImportRead::Failed;
   }
   // Opened without waiting for a FIFO's writer; read with waiting, so that a
-  // pipe (jq ... | usredit --import=/dev/stdin, or <(...)) is read to its end.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // pipe (jq ... | usredit --import=-, or <(...)) is read to its end.
+  if (!standardInput) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Standard input stays open, as it was given.
+  auto closeFile = [&] {
+    if (!standardInput) close(fd);
+  };
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) {
       if (BreakRequested) {
-        close(fd);
+        closeFile();
         return ImportRead::Interrupted;
       }
       continue;
     }
     if (n < 0) {
-      Say(std::string("could not read ") + path + ": " + std::strerror(errno) + ".");
-      close(fd);
+      Say("could not read " + name + ": " + std::strerror(errno) + ".");
+      closeFile();
       return ImportRead::Failed;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() > MaxImportBytes) {
-      Say(std::string(path) + " is larger than " + std::to_string(MaxImportBytes / (1024 * 1024)) +
+      Say(name + " is larger than " + std::to_string(MaxImportBytes / (1024 * 1024)) +
           " MiB, far more than 500 records.");
-      close(fd);
+      closeFile();
       return ImportRead::Failed;
     }
   }
-  close(fd);
+  closeFile();
   return ImportRead::Read;
 }
 
 // Reads and checks the import file; says why on standard error when it
 // cannot be read.
-ImportRead ReadImport(const char* path, transfer::TransferFormat format,
+ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
                       transfer::ImportOutcome& outcome) {
   // The file's size is capped, and the check keeps no more than 500
   // records and 20 sentences; a memory limit below that is still a refusal
   // with a sentence, not an abort.
   try {
     std::string text;
-    ImportRead read = ReadImportFile(path, text);
+    ImportRead read = ReadImportFile(path, name, text);
     if (read != ImportRead::Read) return read;
     outcome = transfer::ImportRecords(text, format, MaxUsers);
     return ImportRead::Read;
   } catch (const std::bad_alloc&) {
-    Say(std::string("not enough memory to read ") + path + ".");
+    Say("not enough memory to read " + name + ".");
     return ImportRead::Failed;
   }
 }
@@ -117,7 +124,9 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
   InstallBreakHandlers();
   const char* userFilePath = file.Path().c_str();
   transfer::ImportOutcome outcome;
-  switch (ReadImport(path, format, outcome)) {
+  const std::string name =
+      std::strcmp(path, StandardInputPath) == 0 ? "standard input" : std::string(path);
+  switch (ReadImport(path, name, format, outcome)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:
@@ -127,9 +136,9 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
   if (!outcome.Faults.empty()) {
-    for (const std::string& fault : outcome.Faults) Say(std::string(path) + ": " + fault);
+    for (const std::string& fault : outcome.Faults) Say(name + ": " + fault);
     if (outcome.UnnamedFaults > 0)
-      Say(std::string(path) + ": and " + std::to_string(outcome.UnnamedFaults) + " more faults.");
+      Say(name + ": and " + std::to_string(outcome.UnnamedFaults) + " more faults.");
     Say(std::string("nothing was written to ") + userFilePath + ".");
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }

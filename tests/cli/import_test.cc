@@ -166,6 +166,44 @@ TEST(Import, AnImportFromASlowPipeIsReadToItsEnd) {
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Keep}));
 }
 
+TEST(Import, ADashReadsStandardInputInTheFormatGiven) {
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes({Keep}));
+  ProgramRun exported = Usredit({"--export=csv"});
+  ASSERT_TRUE(Succeeded(exported));
+  WriteText("in.csv", exported.out);
+  WriteText("bad.csv", "Name\n");
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  const std::string usredit = USREDIT_BINARY;
+  const struct {
+    std::string command;
+    int status;
+    std::string err;
+  } cases[] = {
+      {usredit + " --import=- --format=csv < in.csv", 0,
+       "usredit: wrote 1 records to QUIZMAR.USR.\n"},
+      {"cat in.csv | " + usredit + " --import=- --format=csv", 0,
+       "usredit: wrote 1 records to QUIZMAR.USR.\n"},
+      {usredit + " --import=- --format=csv < bad.csv", ImportRefused,
+       "usredit: standard input: line 1: the header row must name the six fields Name, "
+       "LastPlayed, HighScore, Cumulative, TimesPlayed and NextQuestion, once each.\n"
+       "usredit: nothing was written to QUIZMAR.USR.\n"},
+      {usredit + " --import=- < in.csv", 200,
+       "usredit: --import=- reads standard input; give --format=csv or --format=json.\n"
+       "Try 'usredit --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+    ProgramRun run = RunProgram({"/bin/sh", "-c", c.command}, fs::current_path());
+    EXPECT_EQ(run.status, c.status) << c.command;
+    EXPECT_EQ(run.err, c.err) << c.command;
+    EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")),
+              DescribeRecords(c.status == 0 ? std::vector<TestRecord>{Keep}
+                                            : std::vector<TestRecord>{Ann, Ben}))
+        << c.command;
+  }
+}
+
 TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
   const char* strace = "/usr/bin/strace";
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
