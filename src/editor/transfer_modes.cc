@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
 #include "transfer/record_list.h"
+#include "userfile/repair_user_file.h"
 
 namespace {
 
@@ -104,6 +106,60 @@ ImportRead ReadImport(const char* path, const std::string& name, transfer::Trans
   }
 }
 
+// The imported records as the table's slots, all new.
+void TakeImported(UserTable& table, const std::vector<UserFields>& records) {
+  table.RecordCount = static_cast<int16_t>(records.size());
+  for (int slot = 1; slot <= table.RecordCount; ++slot) {
+    UserSlot& target = table[slot];
+    static_cast<UserFields&>(target) = records[slot - 1];
+    // New records: the cells behind a short text hold nothing of the old ones.
+    target.Loaded = UserRecord{};
+    target.Deleted = 0;
+  }
+  table.Modified = true;
+}
+
+// What the repaired file was, for the sentence that says it was replaced.
+std::string DamageInWords(FileDamage damage, long long size) {
+  std::string bytes = " (" + std::to_string(size) + " bytes)";
+  if (damage == FileDamage::Short) return "which held no whole record" + bytes;
+  return "which held more than " + std::to_string(MaxUsers) + " records" + bytes;
+}
+
+// The import's records written as a new file in place of one the load
+// could not take. loadFailure: the load's own failure, the end of the run
+// where the name holds something the repair does not replace.
+RunEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResult& loadFailure) {
+  const std::string& path = file.Path();
+  RepairResult result = RepairUserFile(file, table, damage);
+  switch (result.Outcome) {
+    case RepairOutcome::Written:
+      break;
+    case RepairOutcome::NotRepairable:
+      return RunEnd::ByFailure(loadFailure);
+    case RepairOutcome::Interrupted:
+      return RunEnd::ByBreak();
+    case RepairOutcome::Failed:
+      return RunEnd::ByFailure(result.Failure);
+    case RepairOutcome::ChangedOnDisk:
+    case RepairOutcome::Locked:
+      Say(path +
+          (result.Outcome == RepairOutcome::Locked ? " is locked by another program"
+                                                   : " changed on disk while the import read it") +
+          "; nothing was written.");
+      return RunEnd::WithStatus(exit_status::ImportRefused);
+  }
+  std::string records = std::to_string(table.RecordCount) + " records";
+  if (damage == FileDamage::Missing) {
+    Say(path + " was not there; wrote a new one with " + records + ".");
+  } else {
+    if (file.KeepsBackup()) Say("kept the damaged file as " + file.BackupPath() + ".");
+    Say("replaced " + path + ", " + DamageInWords(damage, result.OldSize) + ", with " + records +
+        ".");
+  }
+  return RunEnd::WithStatus(exit_status::Success);
+}
+
 }  // namespace
 
 RunEnd RunList(UserFile& file, UserTable& table) {
@@ -143,17 +199,16 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }
 
-  if (MaybeEnd end = CheckIo(LoadUserFile(file, table))) return *end;
-  int trailing = file.TrailingBytes();
-  table.RecordCount = static_cast<int16_t>(outcome.Records.size());
-  for (int slot = 1; slot <= table.RecordCount; ++slot) {
-    UserSlot& target = table[slot];
-    static_cast<UserFields&>(target) = outcome.Records[slot - 1];
-    // New records: the cells behind a short text hold nothing of the old ones.
-    target.Loaded = UserRecord{};
-    target.Deleted = 0;
+  LoadResult load = LoadUserFile(file, table);
+  if (load.Outcome == LoadOutcome::Failed) {
+    if (std::optional<FileDamage> damage = RepairableDamage(load.Failure)) {
+      TakeImported(table, outcome.Records);
+      return Repair(file, table, *damage, load.Failure);
+    }
   }
-  table.Modified = true;
+  if (MaybeEnd end = CheckIo(load)) return *end;
+  int trailing = file.TrailingBytes();
+  TakeImported(table, outcome.Records);
 
   WriteBackResult result = WriteUserTable(file, table, WriteBackMode::CompareFirst);
   if (result.Outcome == WriteBackOutcome::Locked)

@@ -31,4 +31,8 @@ constexpr CheckPlace WriteSyncFolder{WriteSegment, 0x0050};
 constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};       // new: reading the file to compare
 constexpr CheckPlace WriteRecoveryCopy{WriteSegment, 0x0060};  // new: the in-place recovery copy
 constexpr CheckPlace WriteBackup{WriteSegment, 0x0068};        // new: the --backup copy
+// The import's repair of a file the load cannot take.
+constexpr uint16_t RepairSegment = 0x0003;
+constexpr CheckPlace RepairFolder{RepairSegment, 0x0010};  // the folder of a missing file
+constexpr CheckPlace RepairPlace{RepairSegment, 0x0020};   // the new file put under the name
 }  // namespace place

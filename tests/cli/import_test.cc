@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "support/players.h"
 #include "support/record_bytes.h"
@@ -202,6 +203,76 @@ TEST(Import, ADashReadsStandardInputInTheFormatGiven) {
                                             : std::vector<TestRecord>{Ann, Ben}))
         << c.command;
   }
+}
+
+TEST(Import, RebuildsAFileTheEditorCannotLoad) {
+  const struct {
+    const char* what;
+    std::optional<std::vector<unsigned char>> damaged;  // none: no file at all
+    std::string said;
+  } cases[] = {
+      {"missing", std::nullopt,
+       "usredit: QUIZMAR.USR was not there; wrote a new one with 2 records.\n"},
+      {"empty", std::vector<unsigned char>{},
+       "usredit: replaced QUIZMAR.USR, which held no whole record (0 bytes), with 2 records.\n"},
+      {"44 bytes", std::vector<unsigned char>(44, 'x'),
+       "usredit: replaced QUIZMAR.USR, which held no whole record (44 bytes), with 2 records.\n"},
+      {"501 records", FileBytes(std::vector<TestRecord>(501, Old)),
+       "usredit: replaced QUIZMAR.USR, which held more than 500 records (22545 bytes), with 2 "
+       "records.\n"},
+  };
+  for (bool backup : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (backup ? " with --backup" : ""));
+      TempFolder folder;
+      WriteText("in.csv",
+                "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
+                "\"ANN\",\"1/1/91\",40,120,3,12\r\n\"BEN\",\"2/2/92\",60,300,5,13\r\n");
+      if (c.damaged) {
+        WriteBytes("QUIZMAR.USR", *c.damaged);
+        chmod("QUIZMAR.USR", 0604);
+      }
+      std::string command = std::string("umask 027; ") + USREDIT_BINARY +
+                            (backup ? " --backup" : "") + " --import=in.csv";
+      ProgramRun run = RunProgram({"/bin/sh", "-c", command}, fs::current_path());
+      EXPECT_EQ(run.status, 0) << run.err;
+      std::string said = c.said;
+      if (backup && c.damaged) said = "usredit: kept the damaged file as QUIZMAR.BAK.\n" + said;
+      EXPECT_EQ(run.err, said);
+      EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ann, Ben}));
+      // A new file as any program makes one; a replaced one keeps its mode.
+      EXPECT_EQ(static_cast<int>(fs::status("QUIZMAR.USR").permissions()), c.damaged ? 0604 : 0640);
+      if (backup && c.damaged) {
+        EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), *c.damaged);
+        EXPECT_TRUE(StrayFiles(".", {"QUIZMAR.BAK", "QUIZMAR.USR", "in.csv"}).empty());
+      } else {
+        EXPECT_TRUE(StrayFiles(".", {"QUIZMAR.USR", "in.csv"}).empty());
+      }
+    }
+  }
+}
+
+TEST(Import, DoesNotRebuildWhatIsNotAMissingOrDamagedFile) {
+  TempFolder folder;
+  WriteText("in.csv",
+            "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n\"A\",\"\",1,2,3,4\n");
+  // A folder that does not exist is not made; a link to nothing is not
+  // written through; a folder under the name is not replaced.
+  fs::create_symlink("nowhere.usr", "link.usr");
+  fs::create_directory("folder.usr");
+  const struct {
+    std::string file;
+    int status;
+  } cases[] = {{"gone/QUIZMAR.USR", 3}, {"link.usr", 2}, {"folder.usr", 5}};
+  for (const auto& c : cases) {
+    ProgramRun run = Usredit({"--import=in.csv", c.file});
+    EXPECT_EQ(run.status, c.status) << c.file << ": " << run.err;
+    EXPECT_EQ(run.out.rfind("Runtime error", 0), 0u) << c.file;
+  }
+  EXPECT_FALSE(fs::exists("gone"));
+  EXPECT_FALSE(fs::exists("nowhere.usr"));
+  EXPECT_TRUE(fs::is_directory("folder.usr"));
+  EXPECT_TRUE(StrayFiles(".", {"folder.usr", "in.csv", "link.usr"}).empty());
 }
 
 TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
