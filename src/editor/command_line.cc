@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <string_view>
 
+#include "transfer/record_selection.h"
 #include "userfile/backup_file.h"
 #include "userfile/user_file.h"
 
@@ -17,7 +18,7 @@ namespace {
 using transfer::TransferFormat;
 
 // Options that have only a long form get values past the character range.
-enum LongOnly { ExportOption = 256, ImportOption, FormatOption };
+enum LongOnly { ExportOption = 256, ImportOption, FormatOption, SortOption, TopOption };
 
 constexpr option LongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -28,6 +29,8 @@ constexpr option LongOptions[] = {
     {"export", required_argument, nullptr, ExportOption},
     {"import", required_argument, nullptr, ImportOption},
     {"format", required_argument, nullptr, FormatOption},
+    {"sort", required_argument, nullptr, SortOption},
+    {"top", required_argument, nullptr, TopOption},
     {"backup", no_argument, nullptr, 'b'},
     {nullptr, 0, nullptr, 0},
 };
@@ -128,6 +131,16 @@ bool DecodeLocaleText(const char* text, std::u32string& characters) {
   return true;
 }
 
+// "Name, LastPlayed, ... or NextQuestion", for a sentence.
+std::string ColumnNames() {
+  std::string names;
+  for (size_t f = 0; f < RecordFields.size(); ++f) {
+    if (f > 0) names += f + 1 == RecordFields.size() ? " or " : ", ";
+    names += RecordFields[f].ColumnName;
+  }
+  return names;
+}
+
 bool ParseRecordNumber(const char* text, long long& number) {
   errno = 0;
   char* end = nullptr;
@@ -213,6 +226,23 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
         }
         formatGiven = true;
         break;
+      case SortOption:
+        options.SortBy = transfer::FieldNamed(optarg);
+        if (!options.SortBy) {
+          fault =
+              "the field " + Quoted(optarg) + " to sort by is not one of " + ColumnNames() + ".";
+          return false;
+        }
+        break;
+      case TopOption: {
+        long long number;
+        if (!ParseRecordNumber(optarg, number) || number < 1) {
+          fault = "the number for --top, " + Quoted(optarg) + ", is not a whole number above 0.";
+          return false;
+        }
+        options.Top = number;
+        break;
+      }
       case 'b':
         options.Backup = true;
         break;
@@ -235,14 +265,21 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
     return true;
   }
 
-  const char* editorOnly = options.StartRecord ? "--record" : options.FindText ? "--find" : nullptr;
   if (options.StartRecord && options.FindText) {
     fault = "--record and --find cannot be used together.";
     return false;
   }
-  if (editorOnly != nullptr && options.Mode != RunMode::Edit) {
-    fault =
-        std::string(editorOnly) + " is for the editor and cannot be used with " + modeOption + ".";
+  if (options.StartRecord && options.Mode != RunMode::Edit) {
+    fault = "--record is for the editor and cannot be used with " + modeOption + ".";
+    return false;
+  }
+  bool showsRecords = options.Mode == RunMode::List || options.Mode == RunMode::Export;
+  if (options.FindText && options.Mode == RunMode::Import) {
+    fault = "--find is for the editor, --list and --export, and cannot be used with --import.";
+    return false;
+  }
+  if ((options.SortBy || options.Top) && !showsRecords) {
+    fault = std::string(options.SortBy ? "--sort" : "--top") + " is for --list and --export.";
     return false;
   }
   if (formatGiven && options.Mode != RunMode::Import) {
@@ -281,9 +318,13 @@ const char* UsageText() {
          "\n"
          "  -r, --record=N       start on record N\n"
          "  -f, --find=TEXT      start on the first record whose name contains TEXT,\n"
-         "                       in any letter case\n"
+         "                       in any letter case; with --list or --export, show\n"
+         "                       only the records whose names contain it\n"
          "  -l, --list           print the records as a table and exit\n"
          "      --export=FORMAT  write the records to standard output as csv or json\n"
+         "      --sort=FIELD     with --list or --export: sort by a column of the csv\n"
+         "                       header, numbers highest first, texts A to Z\n"
+         "      --top=N          with --list or --export: only the first N records\n"
          "      --import=PATH    replace the records with those of a csv or json file;\n"
          "                       - reads standard input (give --format)\n"
          "      --format=FORMAT  the format of the --import file, if its name does not\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "transfer/transfer_format.h"
+#include "userfile/record_fields.h"
 
 // The --import path that stands for standard input.
 constexpr const char* StandardInputPath = "-";
@@ -16,9 +17,12 @@ struct CommandLine {
   RunMode Mode = RunMode::Edit;
   const char* File = nullptr;              // as given; nullptr: QUIZMAR.USR in the current folder
   std::optional<long long> StartRecord;    // --record, not yet clamped
-  std::optional<std::u32string> FindText;  // --find, as characters of the locale
+  std::optional<std::u32string> FindText;  // --find, as characters of the locale: where the
+                                           // editor starts, or what --list and --export show
   const char* FindTextAsGiven = nullptr;
   transfer::TransferFormat Format = transfer::TransferFormat::Csv;  // of --export or --import
+  std::optional<FieldId> SortBy;     // --sort, for --list and --export
+  std::optional<long long> Top;      // --top, for --list and --export; above 0
   const char* ImportPath = nullptr;  // StandardInputPath: standard input
   bool Backup = false;
 };

@@ -26,6 +26,29 @@
 
 namespace {
 
+// What --find, --sort and --top ask the listing and the export to show.
+ShownRecords ShownBy(const CommandLine& options) {
+  ShownRecords shown;
+  if (options.FindText) shown.Selection.NamePart = &*options.FindText;
+  shown.Selection.SortBy = options.SortBy;
+  shown.Selection.Top = options.Top;
+  shown.FindTextAsGiven = options.FindTextAsGiven;
+  return shown;
+}
+
+RunEnd RunEditorMode(const CommandLine& options, const std::string& path, UserTable& table) {
+  // Ctrl-Break also cuts short a slow load or write-back.
+  UserFile file(path, options.Backup, &BreakRequested);
+  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal();
+  console::Console console(*terminal);
+  EditorSession session{console, file, table};
+  EditorStart start;
+  start.Record = options.StartRecord;
+  if (options.FindText) start.FindText = &*options.FindText;
+  start.FindTextAsGiven = options.FindTextAsGiven;
+  return RunEditor(session, start);
+}
+
 RunEnd Run(const CommandLine& options) {
   // The table and the remembered file are large; they live for the whole run.
   auto table = std::make_unique<UserTable>();
@@ -39,11 +62,11 @@ RunEnd Run(const CommandLine& options) {
       // Only reads: nothing to stop cleanly, so signals keep their defaults
       // (but SIGPIPE, see main).
       UserFile file(path);
-      return RunList(file, *table);
+      return RunList(file, *table, ShownBy(options));
     }
     case RunMode::Export: {
       UserFile file(path);
-      return RunExport(file, *table, options.Format);
+      return RunExport(file, *table, options.Format, ShownBy(options));
     }
     case RunMode::Import: {
       UserFile file(path, options.Backup, &BreakRequested);
@@ -52,16 +75,7 @@ RunEnd Run(const CommandLine& options) {
     case RunMode::Edit:
       break;
   }
-  // Ctrl-Break also cuts short a slow load or write-back.
-  UserFile file(path, options.Backup, &BreakRequested);
-  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal();
-  console::Console console(*terminal);
-  EditorSession session{console, file, *table};
-  EditorStart start;
-  start.Record = options.StartRecord;
-  if (options.FindText) start.FindText = &*options.FindText;
-  start.FindTextAsGiven = options.FindTextAsGiven;
-  return RunEditor(session, start);
+  return RunEditorMode(options, path, *table);
 }
 
 }  // namespace

@@ -106,6 +106,13 @@ ImportRead ReadImport(const char* path, const std::string& name, transfer::Trans
   }
 }
 
+// Only --find leaves no record to show: a file holds at least one.
+RunEnd NoneFound(const UserFile& file, const ShownRecords& shown) {
+  Say("no name in " + file.Path() + " contains \"" +
+      (shown.FindTextAsGiven != nullptr ? shown.FindTextAsGiven : "") + "\".");
+  return RunEnd::WithStatus(exit_status::NoRecordFound);
+}
+
 // The imported records as the table's slots, all new.
 void TakeImported(UserTable& table, const std::vector<UserFields>& records) {
   table.RecordCount = static_cast<int16_t>(records.size());
@@ -162,14 +169,24 @@ RunEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResul
 
 }  // namespace
 
-RunEnd RunList(UserFile& file, UserTable& table) {
+RunEnd RunList(UserFile& file, UserTable& table, const ShownRecords& shown) {
   if (MaybeEnd end = CheckIo(LoadUserFile(file, table, LoadAccess::ReadOnly))) return *end;
-  return WriteOutput(transfer::ListRecords(LoadedRecords(table)));
+  std::vector<transfer::NumberedRecord> chosen =
+      transfer::SelectRecords(LoadedRecords(table), shown.Selection);
+  if (chosen.empty()) return NoneFound(file, shown);
+  return WriteOutput(transfer::ListRecords(chosen));
 }
 
-RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat format) {
+RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat format,
+                 const ShownRecords& shown) {
   if (MaybeEnd end = CheckIo(LoadUserFile(file, table, LoadAccess::ReadOnly))) return *end;
-  return WriteOutput(transfer::ExportRecords(LoadedRecords(table), format));
+  std::vector<transfer::NumberedRecord> chosen =
+      transfer::SelectRecords(LoadedRecords(table), shown.Selection);
+  if (chosen.empty()) return NoneFound(file, shown);
+  std::vector<UserFields> records;
+  records.reserve(chosen.size());
+  for (const transfer::NumberedRecord& r : chosen) records.push_back(r.Fields);
+  return WriteOutput(transfer::ExportRecords(records, format));
 }
 
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,

@@ -4,15 +4,27 @@
 #pragma once
 
 #include "editor/run_end.h"
+#include "transfer/record_selection.h"
 #include "transfer/transfer_format.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
-// Prints every record as a table on standard output; reads the file only.
-RunEnd RunList(UserFile& file, UserTable& table);
+// The records that the listing and the export show; findTextAsGiven: the
+// --find text as typed, for the sentence when no name contains it.
+struct ShownRecords {
+  transfer::RecordSelection Selection;
+  const char* FindTextAsGiven = nullptr;
+};
 
-// Writes every record to standard output as CSV or JSON; reads the file only.
-RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat format);
+// Prints the records as a table on standard output; reads the file only.
+// When --find leaves no record, says so and ends with status 201, with
+// nothing on standard output.
+RunEnd RunList(UserFile& file, UserTable& table, const ShownRecords& shown);
+
+// Writes the records to standard output as CSV or JSON; reads the file
+// only. When --find leaves no record, as RunList.
+RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat format,
+                 const ShownRecords& shown);
 
 // Replaces the file's records with those of the import file at path, when
 // every one of them is good, through the editor's write-back.

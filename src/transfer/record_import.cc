@@ -90,9 +90,9 @@ void ImportCsv(std::string_view text, int maxRecords, ImportOutcome& outcome) {
     ++count;
     RecordFaults faults(faultList, "line", static_cast<size_t>(row.Line));
     if (row.Fields.size() != RecordFields.size()) {
-      faults.Add(faultList.Naming() ? "it has " + std::to_string(row.Fields.size()) +
-                                          " fields; a record has 6."
-                                    : "");
+      faults.Add(faultList.Naming()
+                     ? "it has " + std::to_string(row.Fields.size()) + " fields; a record has 6."
+                     : "");
       continue;
     }
     UserFields record;

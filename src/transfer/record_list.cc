@@ -50,6 +50,14 @@ bool AlignsLeft(int column) {
 }  // namespace
 
 std::string ListRecords(std::span<const UserFields> records) {
+  std::vector<NumberedRecord> numbered;
+  numbered.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    numbered.push_back({static_cast<int>(i) + 1, records[i]});
+  return ListRecords(numbered);
+}
+
+std::string ListRecords(std::span<const NumberedRecord> records) {
   std::vector<std::array<ListCell, Columns>> rows;
   rows.reserve(records.size() + 1);
   std::array<ListCell, Columns> heading;
@@ -59,9 +67,9 @@ std::string ListRecords(std::span<const UserFields> records) {
   heading.back() = HeadingCell(AverageHeading);
   rows.push_back(heading);
   for (size_t i = 0; i < records.size(); ++i) {
-    const UserFields& r = records[i];
+    const UserFields& r = records[i].Fields;
     std::array<ListCell, Columns> row;
-    row.front() = NumberCell(static_cast<long long>(i) + 1);
+    row.front() = NumberCell(records[i].Number);
     for (size_t f = 0; f < RecordFields.size(); ++f) {
       const FieldDescription& field = RecordFields[f];
       row[f + 1] = field.Kind == FieldKind::Text ? TextCell(TextOf(r, field.Id))

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "transfer/record_selection.h"
 #include "userfile/user_record.h"
 
 namespace transfer {
@@ -14,5 +15,7 @@ namespace transfer {
 // set (see text::AppendLocaleText); no byte of a record reaches the table as a
 // control code. Lines end with a line feed and carry no trailing spaces.
 std::string ListRecords(std::span<const UserFields> records);
+// The same, each record under its own number in the file.
+std::string ListRecords(std::span<const NumberedRecord> records);
 
 }  // namespace transfer

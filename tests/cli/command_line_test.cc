@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "support/child_process.h"
 #include "support/players.h"
@@ -90,7 +92,15 @@ TEST_F(CommandLine, FaultsSayWhatIsWrongBeforeAnyFileIsOpened) {
       {{"-r", "2", "-f", "ANN"}, "--record and --find cannot be used together."},
       {{"-r", "2", "--list"}, "--record is for the editor and cannot be used with --list."},
       {{"--find=A", "--import=p.csv"},
-       "--find is for the editor and cannot be used with --import."},
+       "--find is for the editor, --list and --export, and cannot be used with --import."},
+      {{"--sort=HighScore"}, "--sort is for --list and --export."},
+      {{"--top=3", "--import=p.csv"}, "--top is for --list and --export."},
+      {{"-l", "--sort=Average"},
+       "the field 'Average' to sort by is not one of Name, LastPlayed, HighScore, Cumulative, "
+       "TimesPlayed or NextQuestion."},
+      {{"-l", "--top=0"}, "the number for --top, '0', is not a whole number above 0."},
+      {{"-l", "--top=ten"}, "the number for --top, 'ten', is not a whole number above 0."},
+      {{"-l", "--top"}, "the option --top needs a value."},
       {{"-b", "--list"}, "--backup is for the editor and --import, which write the file."},
       {{"--backup", "--export=csv"},
        "--backup is for the editor and --import, which write the file."},
@@ -143,6 +153,78 @@ TEST_F(CommandLine, ListAndExportOfAFileElsewhere) {
             "{\"Name\":\"BEN\",\"LastPlayed\":\"2/2/92\",\"HighScore\":60,\"Cumulative\":300,"
             "\"TimesPlayed\":5,\"NextQuestion\":13}\n"
             "]\n");
+}
+
+TEST_F(CommandLine, ListAndExportSortCutAndFilterTheRecords) {
+  // File order: 1 ANN, 2 BEN, 3 SMITH, 4 DEE, 5 ANNA SMITH (ties BEN's high
+  // score), 6 CY.
+  const TestRecord AnnaSmith{"ANNA SMITH", 2, 60, 5, "3/3/93", 70};
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Smith, Dee, AnnaSmith, Cy}));
+  const struct {
+    std::vector<std::string> options;
+    std::string shown;  // record numbers and names, in the order shown
+  } cases[] = {
+      {{}, "1 ANN|2 BEN|3 SMITH|4 DEE|5 ANNA SMITH|6 CY"},
+      {{"--sort=HighScore"}, "3 SMITH|4 DEE|2 BEN|5 ANNA SMITH|1 ANN|6 CY"},
+      {{"--sort=highscore", "--top=3"}, "3 SMITH|4 DEE|2 BEN"},
+      {{"--sort=Cumulative", "--top=1"}, "3 SMITH"},
+      {{"--sort=TimesPlayed"}, "4 DEE|3 SMITH|2 BEN|1 ANN|5 ANNA SMITH|6 CY"},
+      {{"--sort=Name"}, "1 ANN|5 ANNA SMITH|2 BEN|6 CY|4 DEE|3 SMITH"},
+      {{"--sort=LastPlayed"}, "6 CY|1 ANN|3 SMITH|2 BEN|5 ANNA SMITH|4 DEE"},
+      {{"--top=2"}, "1 ANN|2 BEN"},
+      {{"--top=99"}, "1 ANN|2 BEN|3 SMITH|4 DEE|5 ANNA SMITH|6 CY"},
+      {{"--find=smith"}, "3 SMITH|5 ANNA SMITH"},
+      {{"-f", "Ann"}, "1 ANN|5 ANNA SMITH"},
+      {{"--find=smith", "--sort=HighScore", "--top=1"}, "3 SMITH"},
+      {{"--find=a", "--sort=NextQuestion"}, "1 ANN|5 ANNA SMITH"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& o : c.options) shown += o + " ";
+    std::vector<std::string> list = {"--list"}, csv = {"--export=csv"};
+    list.insert(list.end(), c.options.begin(), c.options.end());
+    csv.insert(csv.begin(), c.options.begin(), c.options.end());
+    ProgramRun listed = Run(list);
+    ProgramRun exported = Run(csv);
+    ASSERT_EQ(listed.status, 0) << shown << listed.err;
+    ASSERT_EQ(exported.status, 0) << shown << exported.err;
+    // The list's first two columns; the export's names, without numbers.
+    std::string fromList, fromCsv, expectedNames;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      std::istringstream cells(line);
+      std::string number, name, more;
+      cells >> number >> name;
+      if (name == "ANNA") name += " SMITH";
+      fromList += (fromList.empty() ? "" : "|") + number + " " + name;
+    }
+    std::istringstream rows(exported.out);
+    std::getline(rows, line);
+    while (std::getline(rows, line))
+      fromCsv += (fromCsv.empty() ? "" : "|") + line.substr(1, line.find('"', 1) - 1);
+    for (size_t at = 0; at < c.shown.size();) {
+      size_t end = std::min(c.shown.find('|', at), c.shown.size());
+      std::string item = c.shown.substr(at, end - at);
+      expectedNames += (expectedNames.empty() ? "" : "|") + item.substr(item.find(' ') + 1);
+      at = end + 1;
+    }
+    EXPECT_EQ(fromList, c.shown) << shown;
+    EXPECT_EQ(fromCsv, expectedNames) << shown;
+  }
+  // JSON takes the same selection.
+  ProgramRun json = Run({"--export=json", "--sort=HighScore", "--top=1"});
+  EXPECT_EQ(json.out,
+            "[\n{\"Name\":\"SMITH\",\"LastPlayed\":\"1/2/93\",\"HighScore\":250,\"Cumulative\":"
+            "1000,\"TimesPlayed\":7,\"NextQuestion\":17}\n]\n");
+  // No name holds the text: a sentence, status 201, no data at all.
+  for (const char* mode : {"--list", "--export=csv", "--export=json"}) {
+    ProgramRun none = Run({mode, "--find=ZED"});
+    EXPECT_EQ(none.status, 201) << mode;
+    EXPECT_EQ(none.out, "") << mode;
+    EXPECT_EQ(none.err, "usredit: no name in QUIZMAR.USR contains \"ZED\".\n") << mode;
+  }
 }
 
 TEST_F(CommandLine, ListOpensTheFileOnlyToReadIt) {

@@ -73,8 +73,8 @@ TEST(ImportSafety, ControlBytesFromOutsideReachStandardErrorAsEscapes) {
       {{"--find=\xc2\x9b"
         "2J",
         "--list"},
-       200,
-       "--find is for the editor"},
+       201,
+       "contains \"\\u009b2J\"."},
   };
   for (const auto& c : cases) {
     ProgramRun run = Usredit(c.args);
