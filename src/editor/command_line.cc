@@ -329,15 +329,30 @@ const char* UsageText() {
          "                       - reads standard input (give --format)\n"
          "      --format=FORMAT  the format of the --import file, if its name does not\n"
          "                       end in .csv or .json\n"
-         "  -b, --backup         keep the old file as FILE.BAK before a write-back\n"
+         "  -b, --backup         before a write-back, keep the old file as FILE with its\n"
+         "                       extension replaced by .BAK (QUIZMAR.BAK)\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"
          "--list and --export only read the file and need no terminal.\n"
          "Example: usredit --export=json | jq '.[].HighScore = 0' > new.json &&\n"
-         "         usredit --backup --import=new.json\n";
+         "         usredit --backup --import=new.json\n"
+         "\n"
+         "Exit status:\n"
+         "  0    success\n"
+         "  1    the editor has no terminal it can use\n"
+         "  200  a mistake on the command line; nothing was opened\n"
+         "  201  --find: no name contains the text\n"
+         "  202  --import: the import file could not be read or was refused, or the\n"
+         "       user file changed or was locked meanwhile; nothing was written\n"
+         "  203  standard output could not be written\n"
+         "  255  Ctrl-C, or a signal that ends the program\n"
+         "  other  a run-time error stop: its error number (see usredit(1))\n";
 }
 
 const char* VersionText() {
-  return "usredit " USREDIT_VERSION "\n";
+  return "usredit " USREDIT_VERSION "\n"
+         "Copyright 2026 the usredit developers.\n"
+         "License: MIT <https://opensource.org/licenses/MIT>. This is free software:\n"
+         "you are free to change and redistribute it. There is NO WARRANTY.\n";
 }

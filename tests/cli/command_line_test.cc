@@ -36,15 +36,23 @@ TEST_F(CommandLine, HelpAndVersionNeedNoFileAndNoTerminal) {
     ProgramRun run = Run(args);
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(run.out.rfind("Usage: usredit [OPTION]... [FILE]\n", 0), 0u) << run.out;
-    for (const char* option : {"--record=N", "--find=TEXT", "--list", "--export=FORMAT",
-                               "--import=PATH", "--format=FORMAT", "--backup", "--version"})
+    for (const char* option :
+         {"--record=N", "--find=TEXT", "--list", "--export=FORMAT", "--import=PATH",
+          "--format=FORMAT", "--sort=FIELD", "--top=N", "--backup", "--version", "QUIZMAR.BAK"})
       EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    // Every exit status the program has, at the end.
+    size_t statuses = run.out.find("\nExit status:\n");
+    ASSERT_NE(statuses, std::string::npos);
+    for (const char* status : {"  0 ", "  1 ", "  200 ", "  201 ", "  202 ", "  203 ", "  255 "})
+      EXPECT_NE(run.out.find(status, statuses), std::string::npos) << status;
     EXPECT_EQ(run.err, "");
   }
   for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"-V"}}) {
     ProgramRun run = Run(args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "usredit " USREDIT_VERSION "\n");
+    // The name and version first, as scripts read them; then the licence.
+    EXPECT_EQ(run.out.rfind("usredit " USREDIT_VERSION "\nCopyright 2026 ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("License: MIT"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   }
   EXPECT_TRUE(fs::is_empty(folder.Path()));
