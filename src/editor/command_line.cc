@@ -18,7 +18,7 @@ namespace {
 using transfer::TransferFormat;
 
 // Options that have only a long form get values past the character range.
-enum LongOnly { ExportOption = 256, ImportOption, FormatOption, SortOption, TopOption };
+enum LongOnly { ExportOption = 256, ImportOption, FormatOption, SortOption, TopOption, BomOption };
 
 constexpr option LongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -31,6 +31,7 @@ constexpr option LongOptions[] = {
     {"format", required_argument, nullptr, FormatOption},
     {"sort", required_argument, nullptr, SortOption},
     {"top", required_argument, nullptr, TopOption},
+    {"bom", no_argument, nullptr, BomOption},
     {"backup", no_argument, nullptr, 'b'},
     {nullptr, 0, nullptr, 0},
 };
@@ -246,6 +247,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
       case 'b':
         options.Backup = true;
         break;
+      case BomOption:
+        options.ByteOrderMark = true;
+        break;
       case ':':
         fault = MissingValueSentence(optind > 0 ? argv[optind - 1] : "");
         return false;
@@ -276,6 +280,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
   bool showsRecords = options.Mode == RunMode::List || options.Mode == RunMode::Export;
   if (options.FindText && options.Mode == RunMode::Import) {
     fault = "--find is for the editor, --list and --export, and cannot be used with --import.";
+    return false;
+  }
+  if (options.ByteOrderMark &&
+      (options.Mode != RunMode::Export || options.Format != TransferFormat::Csv)) {
+    fault = "--bom is for --export=csv.";
     return false;
   }
   if ((options.SortBy || options.Top) && !showsRecords) {
@@ -325,6 +334,8 @@ const char* UsageText() {
          "      --sort=FIELD     with --list or --export: sort by a column of the csv\n"
          "                       header, numbers highest first, texts A to Z\n"
          "      --top=N          with --list or --export: only the first N records\n"
+         "      --bom            with --export=csv: begin with a UTF-8 byte order mark,\n"
+         "                       for spreadsheets\n"
          "      --import=PATH    replace the records with those of a csv or json file;\n"
          "                       - reads standard input (give --format)\n"
          "      --format=FORMAT  the format of the --import file, if its name does not\n"
@@ -351,7 +362,8 @@ const char* UsageText() {
 }
 
 const char* VersionText() {
-  return "usredit " USREDIT_VERSION "\n"
+  return "usredit " USREDIT_VERSION
+         "\n"
          "Copyright 2026 the usredit developers.\n"
          "License: MIT <https://opensource.org/licenses/MIT>. This is free software:\n"
          "you are free to change and redistribute it. There is NO WARRANTY.\n";

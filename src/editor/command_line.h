@@ -25,6 +25,7 @@ struct CommandLine {
   std::optional<long long> Top;      // --top, for --list and --export; above 0
   const char* ImportPath = nullptr;  // StandardInputPath: standard input
   bool Backup = false;
+  bool ByteOrderMark = false;  // --bom, for --export=csv
 };
 
 // Reads the arguments. On a fault returns false with one sentence, ending

@@ -33,6 +33,7 @@ ShownRecords ShownBy(const CommandLine& options) {
   shown.Selection.SortBy = options.SortBy;
   shown.Selection.Top = options.Top;
   shown.FindTextAsGiven = options.FindTextAsGiven;
+  shown.ByteOrderMark = options.ByteOrderMark;
   return shown;
 }
 

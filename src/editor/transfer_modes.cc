@@ -186,7 +186,9 @@ RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat form
   std::vector<UserFields> records;
   records.reserve(chosen.size());
   for (const transfer::NumberedRecord& r : chosen) records.push_back(r.Fields);
-  return WriteOutput(transfer::ExportRecords(records, format));
+  return WriteOutput(format == transfer::TransferFormat::Csv
+                         ? transfer::ExportCsv(records, shown.ByteOrderMark)
+                         : transfer::ExportRecords(records, format));
 }
 
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,

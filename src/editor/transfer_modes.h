@@ -14,6 +14,7 @@
 struct ShownRecords {
   transfer::RecordSelection Selection;
   const char* FindTextAsGiven = nullptr;
+  bool ByteOrderMark = false;  // a CSV export begins with the UTF-8 byte order mark
 };
 
 // Prints the records as a table on standard output; reads the file only.

@@ -23,7 +23,7 @@ void EndCsvRecord(std::string& out) {
 }
 
 CsvReader::CsvReader(std::string_view text)
-    : text_(text), at_(text.starts_with("\xEF\xBB\xBF") ? 3 : 0) {}
+    : text_(text), at_(text.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0) {}
 
 // Takes a line end at the reading place if there is one: CR LF, LF or CR alone.
 bool CsvReader::LineEnd() {

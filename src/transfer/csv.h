@@ -12,6 +12,10 @@
 
 namespace transfer {
 
+// What a spreadsheet looks for at the start of a file to read it as UTF-8;
+// the reader skips it, and the export writes it on request.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Appends one field, in quotes when quoted is true or the field needs them.
 void AppendCsvField(std::string& out, std::string_view field, bool quoted);
 // Ends a record.

@@ -19,8 +19,8 @@ std::string Utf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string ExportCsv(std::span<const UserFields> records) {
-  std::string out;
+std::string ExportCsv(std::span<const UserFields> records, bool byteOrderMark) {
+  std::string out(byteOrderMark ? Utf8ByteOrderMark : "");
   for (const FieldDescription& field : RecordFields) {
     if (field.Id != RecordFields.front().Id) out += ',';
     AppendCsvField(out, field.ColumnName, false);

@@ -13,7 +13,8 @@ namespace transfer {
 
 // A header row with the field names, then one row a record; the two texts
 // always in quotes, so that spaces at their ends are plainly part of them.
-std::string ExportCsv(std::span<const UserFields> records);
+// byteOrderMark: first the UTF-8 byte order mark, for spreadsheets.
+std::string ExportCsv(std::span<const UserFields> records, bool byteOrderMark = false);
 
 // An array of objects, one a line, each with the six fields by name.
 std::string ExportJson(std::span<const UserFields> records);

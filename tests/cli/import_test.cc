@@ -69,6 +69,20 @@ TEST(Import, ExportThenImportGivesBackEverySignificantByte) {
   }
 }
 
+TEST(Import, ACsvExportWithAByteOrderMarkImportsBack) {
+  TempFolder folder;
+  const TestRecord Muller{"M\x9aLLER", 1, 2, 3, "1/1/91", 4};  // 0x9A: Ü
+  WriteBytes("QUIZMAR.USR", FileBytes({Muller, Ann}));
+  ProgramRun plain = Usredit({"--export=csv"});
+  ProgramRun marked = Usredit({"--export=csv", "--bom"});
+  ASSERT_TRUE(Succeeded(marked));
+  EXPECT_EQ(marked.out, "\xEF\xBB\xBF" + plain.out);
+  WriteText("marked.csv", marked.out);
+  WriteBytes("QUIZMAR.USR", FileBytes({Ben}));
+  ASSERT_TRUE(Succeeded(Usredit({"--import=marked.csv"})));
+  EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Muller, Ann}));
+}
+
 TEST(Import, TheImportFilesOrderIsTheRecordsOrder) {
   TempFolder folder;
   WriteBytes("QUIZMAR.USR", FileBytes({Old}));

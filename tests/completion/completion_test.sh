@@ -31,7 +31,7 @@ expect() {
 
 expect "usredit --so" "--sort="
 expect "usredit --ex" "--export="
-expect "usredit --b" "--backup"
+expect "usredit --b" "--backup --bom"
 expect "usredit --sort = " "Cumulative HighScore LastPlayed Name NextQuestion TimesPlayed"
 expect "usredit --sort = H" "HighScore"
 expect "usredit --sort=T" "--sort=TimesPlayed"
