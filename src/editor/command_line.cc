@@ -150,6 +150,62 @@ bool ParseRecordNumber(const char* text, long long& number) {
   return end != text && *end == '\0' && (errno == 0 || errno == ERANGE);
 }
 
+// The options that each work alone but not together, once all are read;
+// also takes the import's format from its file name. modeOption: the mode
+// option as given, for the sentences.
+bool CheckTogether(CommandLine& options, bool formatGiven, const std::string& modeOption,
+                   std::string& fault) {
+  if (options.StartRecord && options.FindText) {
+    fault = "--record and --find cannot be used together.";
+    return false;
+  }
+  if (options.StartRecord && options.Mode != RunMode::Edit) {
+    fault = "--record is for the editor and cannot be used with " + modeOption + ".";
+    return false;
+  }
+  bool showsRecords = options.Mode == RunMode::List || options.Mode == RunMode::Export;
+  if (options.FindText && options.Mode == RunMode::Import) {
+    fault = "--find is for the editor, --list and --export, and cannot be used with --import.";
+    return false;
+  }
+  if ((options.SortBy || options.Top) && !showsRecords) {
+    fault = std::string(options.SortBy ? "--sort" : "--top") + " is for --list and --export.";
+    return false;
+  }
+  if (formatGiven && options.Mode != RunMode::Import) {
+    fault = "--format is for --import; --export names its format itself.";
+    return false;
+  }
+  if (options.ByteOrderMark &&
+      (options.Mode != RunMode::Export || options.Format != TransferFormat::Csv)) {
+    fault = "--bom is for --export=csv.";
+    return false;
+  }
+  if (options.Mode == RunMode::Import && !formatGiven &&
+      std::strcmp(options.ImportPath, StandardInputPath) == 0) {
+    fault = "--import=- reads standard input; give --format=csv or --format=json.";
+    return false;
+  }
+  if (options.Mode == RunMode::Import && !formatGiven &&
+      !FormatByExtension(options.ImportPath, options.Format)) {
+    fault = "the format of " + Quoted(options.ImportPath) +
+            " is not known by its name; give --format=csv or --format=json.";
+    return false;
+  }
+  if (options.Backup && (options.Mode == RunMode::List || options.Mode == RunMode::Export)) {
+    fault = "--backup is for the editor and --import, which write the file.";
+    return false;
+  }
+  if (options.Backup) {
+    const char* file = options.File != nullptr ? options.File : UserFileName;
+    if (BackupPathFor(file) == file) {
+      fault = "the backup of " + Quoted(file) + " would have the file's own name.";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& fault) {
@@ -269,55 +325,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
     return true;
   }
 
-  if (options.StartRecord && options.FindText) {
-    fault = "--record and --find cannot be used together.";
-    return false;
-  }
-  if (options.StartRecord && options.Mode != RunMode::Edit) {
-    fault = "--record is for the editor and cannot be used with " + modeOption + ".";
-    return false;
-  }
-  bool showsRecords = options.Mode == RunMode::List || options.Mode == RunMode::Export;
-  if (options.FindText && options.Mode == RunMode::Import) {
-    fault = "--find is for the editor, --list and --export, and cannot be used with --import.";
-    return false;
-  }
-  if (options.ByteOrderMark &&
-      (options.Mode != RunMode::Export || options.Format != TransferFormat::Csv)) {
-    fault = "--bom is for --export=csv.";
-    return false;
-  }
-  if ((options.SortBy || options.Top) && !showsRecords) {
-    fault = std::string(options.SortBy ? "--sort" : "--top") + " is for --list and --export.";
-    return false;
-  }
-  if (formatGiven && options.Mode != RunMode::Import) {
-    fault = "--format is for --import; --export names its format itself.";
-    return false;
-  }
-  if (options.Mode == RunMode::Import && !formatGiven &&
-      std::strcmp(options.ImportPath, StandardInputPath) == 0) {
-    fault = "--import=- reads standard input; give --format=csv or --format=json.";
-    return false;
-  }
-  if (options.Mode == RunMode::Import && !formatGiven &&
-      !FormatByExtension(options.ImportPath, options.Format)) {
-    fault = "the format of " + Quoted(options.ImportPath) +
-            " is not known by its name; give --format=csv or --format=json.";
-    return false;
-  }
-  if (options.Backup && (options.Mode == RunMode::List || options.Mode == RunMode::Export)) {
-    fault = "--backup is for the editor and --import, which write the file.";
-    return false;
-  }
-  if (options.Backup) {
-    const char* file = options.File != nullptr ? options.File : UserFileName;
-    if (BackupPathFor(file) == file) {
-      fault = "the backup of " + Quoted(file) + " would have the file's own name.";
-      return false;
-    }
-  }
-  return true;
+  return CheckTogether(options, formatGiven, modeOption, fault);
 }
 
 const char* UsageText() {
