@@ -213,7 +213,8 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
   if (!outcome.Faults.empty()) {
     for (const std::string& fault : outcome.Faults) Say(name + ": " + fault);
     if (outcome.UnnamedFaults > 0)
-      Say(name + ": and " + std::to_string(outcome.UnnamedFaults) + " more faults.");
+      Say(name + ": and " + std::to_string(outcome.UnnamedFaults) +
+          (outcome.UnnamedFaults == 1 ? " more fault." : " more faults."));
     Say(std::string("nothing was written to ") + userFilePath + ".");
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }

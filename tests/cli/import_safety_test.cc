@@ -107,6 +107,8 @@ TEST(ImportSafety, HugeDeepOrHostileImportsGiveAShortRefusalQuickly) {
     manyValues += "1,";
   }
   manyValues += "1]";
+  std::string twentyOneRows = Header;
+  for (int i = 0; i < 21; ++i) twentyOneRows += "x\n";
   std::string manyControls = Header;
   for (int i = 0; i < 1000; ++i)
     manyControls += "\"A\",\"\",\x1b[2J\x9b" + std::string(100, 'x') + ",2,3,4\n";
@@ -121,6 +123,7 @@ TEST(ImportSafety, HugeDeepOrHostileImportsGiveAShortRefusalQuickly) {
        "\"HighScore\" holds an array or object"},
       {"open.json", "[" + std::string(80000, '['), "it holds an array or object"},
       {"rows.csv", manyRows, "rows.csv: and 499981 more faults."},
+      {"21.csv", twentyOneRows, "21.csv: and 1 more fault.\n"},
       {"values.json", manyValues, "values.json: and 499982 more faults."},
       {"controls.csv", manyControls,
        "HighScore \"\\x1b[2J\\x9bxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
