@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "support/child_process.h"
@@ -26,6 +28,13 @@ const std::string Header = "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,Nex
 ProgramRun Usredit(std::vector<std::string> args) {
   args.insert(args.begin(), USREDIT_BINARY);
   return RunProgram(args, fs::current_path(), {{"LC_ALL", "C.UTF-8"}});
+}
+
+// Under memcheck (tools/run-valgrind), which runs every program many times
+// slower.
+bool UnderValgrind() {
+  const char* preload = std::getenv("LD_PRELOAD");
+  return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
 }
 
 // Where the text holds a byte a terminal acts on (other than the line ends
@@ -137,8 +146,11 @@ TEST(ImportSafety, HugeDeepOrHostileImportsGiveAShortRefusalQuickly) {
     WriteText(c.file, c.text);
     auto start = std::chrono::steady_clock::now();
     ProgramRun run = Usredit({"--import=" + c.file});
-    // A generous bound, far above what the refusal takes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.file;
+    // A generous bound, far above what the refusal takes (but not under
+    // memcheck).
+    if (!UnderValgrind()) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.file;
+    }
     EXPECT_EQ(run.status, ImportRefused) << c.file;
     EXPECT_LT(run.err.size(), 8192u) << c.file;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err.substr(0, 2000);
@@ -151,6 +163,8 @@ TEST(ImportSafety, TooLittleMemoryIsARefusalWithASentence) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #else
+  // memcheck, which would run the child too, cannot start under the limit.
+  if (UnderValgrind()) GTEST_SKIP() << "valgrind cannot run under an address-space limit";
   TempFolder folder;
   auto before = FileBytes({Ann});
   WriteBytes("QUIZMAR.USR", before);
@@ -162,10 +176,15 @@ TEST(ImportSafety, TooLittleMemoryIsARefusalWithASentence) {
   int status = RunInChild([] {
     rlimit limit{24 << 20, 24 << 20};
     setrlimit(RLIMIT_AS, &limit);
+    if (!freopen("said.txt", "w", stderr)) return 126;
     execl(USREDIT_BINARY, USREDIT_BINARY, "--import=padded.json", nullptr);
     return 127;
   });
   EXPECT_EQ(status, ImportRefused);
+  std::vector<unsigned char> said = ReadBytes("said.txt");
+  EXPECT_EQ(std::string(said.begin(), said.end()),
+            "usredit: not enough memory to read padded.json.\n"
+            "usredit: nothing was written to QUIZMAR.USR.\n");
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 #endif
 }
