@@ -304,6 +304,8 @@ TEST_F(CommandLine, AClosedStandardOutputEndsWith203AndOneSentence) {
   const std::vector<std::string> modes[] = {
       {"--list"}, {"--export=csv"}, {"--export=json"}, {"--help"}, {"--version"}};
   for (OutputEnd end : {OutputEnd::ReaderGone, OutputEnd::Closed}) {
+    // memcheck's own descriptors take the place of a closed one.
+    if (end == OutputEnd::Closed && UnderValgrind()) continue;
     for (const auto& args : modes) {
       std::vector<std::string> argv = {USREDIT_BINARY};
       argv.insert(argv.end(), args.begin(), args.end());

@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "support/child_process.h"
@@ -28,13 +26,6 @@ const std::string Header = "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,Nex
 ProgramRun Usredit(std::vector<std::string> args) {
   args.insert(args.begin(), USREDIT_BINARY);
   return RunProgram(args, fs::current_path(), {{"LC_ALL", "C.UTF-8"}});
-}
-
-// Under memcheck (tools/run-valgrind), which runs every program many times
-// slower.
-bool UnderValgrind() {
-  const char* preload = std::getenv("LD_PRELOAD");
-  return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
 }
 
 // Where the text holds a byte a terminal acts on (other than the line ends

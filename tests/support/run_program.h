@@ -23,3 +23,7 @@ enum class OutputEnd {
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                       const std::vector<std::pair<std::string, std::string>>& environment = {},
                       OutputEnd output = OutputEnd::Captured);
+
+// Whether the test runs under memcheck (tools/run-valgrind), which runs the
+// programs it starts too, many times slower, and holds descriptors of its own.
+bool UnderValgrind();
