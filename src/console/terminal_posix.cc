@@ -117,12 +117,11 @@ TerminalCapabilities LoadCapabilities() {
   return c;
 }
 
+// Adds a capability string, its padding taken out, if it fits whole.
 void AddTo(char* to, size_t room, size_t& length, const char* s) {
-  if (s == nullptr) return;
-  size_t n = std::strlen(s);
-  if (length + n > room) return;
-  std::memcpy(to + length, s, n);
-  length += n;
+  if (s == nullptr || length >= room) return;
+  int n = WithoutPadding(s, to + length, room - length);
+  if (n >= 0) length += static_cast<size_t>(n);
 }
 
 // A terminal type as it may be shown in a sentence: printable and short.
