@@ -41,7 +41,9 @@ constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
 // While a break is pending, output that the terminal has not taken for
 // this long is dropped, so that a stalled terminal cannot hold the program.
 constexpr KeyTime StalledOutputLimit = std::chrono::milliseconds(500);
-// No wait in ppoll lasts longer than this; the flags are looked at again.
+// No timed wait in ppoll lasts longer than this; the flags are looked at
+// again. A wait for keys with nothing pending has no limit: the signals
+// that matter wake it.
 constexpr int LongestWaitMs = 1000;
 
 // The signals that must not slip in between looking at the flags and
@@ -168,10 +170,10 @@ short PosixTerminal::Wait(int fd, short events, int timeoutMs, bool evenIfFlagge
     if (sigismember(&blocked, sig) == 1) sigdelset(&open, sig);
   short got = 0;
   if (evenIfFlagged || (!BreakRequested && !SignalsPending())) {
-    if (timeoutMs < 0 || timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
+    if (timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
     struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     struct pollfd p = {fd, events, 0};
-    if (ppoll(&p, 1, &limit, &open) > 0) got = p.revents;
+    if (ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &open) > 0) got = p.revents;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return got;
