@@ -24,6 +24,7 @@ void Console::NoteBreak() {
 const char* Console::OpenConsole() {
   if (const char* problem = terminal_.Open()) return problem;
   open_ = true;
+  used_ = false;
   InstallBreakHandlers();
   // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
   screen_ = Screen{};
@@ -35,7 +36,7 @@ const char* Console::OpenConsole() {
 void Console::CloseConsole() {
   if (!open_) return;
   open_ = false;
-  terminal_.Present(screen_);
+  if (used_) terminal_.Present(screen_);
   terminal_.Close();
 }
 
@@ -61,6 +62,7 @@ void Console::SetBackground(int colour) {
 // One ReadInput of the terminal; whenever it asks for the screen again, the
 // screen is shown and what is there is read at once, without a wait.
 InputEvent Console::TakeInput(bool wait) {
+  used_ = true;
   InputEvent event = terminal_.ReadInput(keys_, wait);
   while (event == InputEvent::Redraw) {
     terminal_.Present(screen_);
@@ -116,7 +118,9 @@ void Console::WriteLine(std::string_view text) {
 
 void Console::ShowScreen() {
   CheckBreak();
-  if (open_) terminal_.Present(screen_);
+  if (!open_) return;
+  used_ = true;
+  terminal_.Present(screen_);
 }
 
 }  // namespace console

@@ -35,11 +35,13 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Takes over the terminal and installs the break handlers. Returns
-  // nullptr, or a sentence saying why it could not (standard input or output
-  // not a terminal, an unknown terminal type).
+  // Makes ready to take over the terminal and installs the break handlers.
+  // Returns nullptr, or a sentence saying why it could not (standard input
+  // or output not a terminal, an unknown terminal type). The terminal itself
+  // is taken when the screen is first shown or a key first read.
   const char* OpenConsole();
   // Shows what is pending and gives the terminal back; safe to call twice.
+  // Before the screen was ever shown, the terminal is left untouched.
   void CloseConsole();
   // After a BreakRequest: waiting keys dropped, "^C" and a line end shown,
   // the terminal given back.
@@ -108,6 +110,7 @@ class Console {
   KeyQueue keys_;
   LineBuffer line_;
   bool open_ = false;
+  bool used_ = false;  // the terminal has been asked to draw or read
 };
 
 }  // namespace console

@@ -250,10 +250,11 @@ void PosixTerminal::SetEditorModes() {
 // The editor's modes, non-blocking descriptors, and a full redraw with the
 // enter sequence in front.
 void PosixTerminal::TakeTerminal() {
+  taken_ = true;
   if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &editorModes_);
   if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_ | O_NONBLOCK);
   if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_ | O_NONBLOCK);
-  entered_ = false;
+  entered_ = 0;
   ForgetShown(writer_);
   noticeShown_ = false;
 }
@@ -271,8 +272,9 @@ void PosixTerminal::RestoreShellSettings() {
 
 void PosixTerminal::GiveBackTerminal() {
   if (entered_) WriteAll(leaveSequence_, leaveLength_);
-  entered_ = false;
-  RestoreShellSettings();
+  entered_ = 0;
+  if (taken_) RestoreShellSettings();
+  taken_ = false;
 }
 
 // Async-signal-safe.
@@ -280,7 +282,9 @@ void PosixTerminal::RestoreAfterCrash() {
   if (!open_) return;
   open_ = false;
   // Still non-blocking: a stalled terminal cannot hold the crash.
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
+  if (entered_) {
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
+  }
   RestoreShellSettings();
 }
 
@@ -517,7 +521,9 @@ const char* PosixTerminal::Open() {
   shellOutputFlags_ = fcntl(STDOUT_FILENO, F_GETFL);
   InstallHandlers();
   open_ = true;
-  TakeTerminal();
+  // The terminal itself is taken at the first drawing or key read, so that
+  // a run that ends before either (a file that does not load) leaves the
+  // terminal as it was and writes nothing to it.
   return nullptr;
 }
 
@@ -529,10 +535,11 @@ void PosixTerminal::Close() {
 
 void PosixTerminal::Present(const Screen& screen) {
   if (!open_) return;
+  if (!taken_) TakeTerminal();
   ServiceSignals();
   if (!entered_) {
     AppendBytes(writer_, std::string_view(enterSequence_, enterLength_));
-    entered_ = true;
+    entered_ = 1;
   }
   if (TooSmall()) {
     if (!noticeShown_) ShowSizeNotice();
@@ -548,6 +555,7 @@ void PosixTerminal::Present(const Screen& screen) {
 // wake-up by the decoder's own deadline (a lone Esc, say) is read as well.
 InputEvent PosixTerminal::ReadInput(KeyQueue& keys, bool wait) {
   if (!open_) return InputEvent::None;
+  if (!taken_) TakeTerminal();
   if (!wait) return TakeInput(keys);
   for (;;) {
     if (BreakSeen()) return InputEvent::Break;

@@ -33,6 +33,8 @@ TEST_F(RunEndTest, AFailedLoadEndsWithItsErrorAndTheTerminalGivenBack) {
     EXPECT_FALSE(Ended().Failure.Detail.empty());
     EXPECT_FALSE(Terminal().IsOpen());
     EXPECT_EQ(Terminal().Opens(), Terminal().Closes());
+    // Nothing was drawn: the screen is first shown once the file has loaded.
+    EXPECT_EQ(Terminal().Presents(), 0);
   }
 }
 

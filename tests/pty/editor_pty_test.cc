@@ -556,8 +556,9 @@ TEST_F(EditorPty, StartFailuresStopWithTheRunTimeErrorReport) {
     const std::string& out = terminal->Output();
     size_t report = out.find(std::string(c.report) + "\r");
     ASSERT_NE(report, std::string::npos) << out;
-    // The report comes after the terminal is given back, so it stays readable.
-    EXPECT_GT(report, out.rfind("\x1b[?1049l"));
+    // The terminal was never taken: no alternate screen, no clearing, no
+    // mode, nothing but the report and the sentence.
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     EXPECT_NE(out.find(c.sentence, report), std::string::npos) << out;
     EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
     if (fs::is_regular_file("QUIZMAR.USR")) {
