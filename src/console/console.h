@@ -29,6 +29,10 @@ constexpr int NotATerminalExitStatus = 1;
 // Thrown by the key reads and the writes once Ctrl-Break has been asked for.
 struct BreakRequest {};
 
+// Thrown by the key reads when the operator pressed Esc under the notice
+// that the window is too small, and leaving that way was allowed.
+struct LeaveRequest {};
+
 class Console {
  public:
   explicit Console(Terminal& terminal) : terminal_(terminal) {}
@@ -56,6 +60,9 @@ class Console {
   bool KeyWaiting();
   // Shows the screen and sleeps until a key byte is waiting.
   void WaitForKey();
+  // Whether Esc under the too-small-window notice ends the key reads with
+  // LeaveRequest (true) or is dropped like every other key there.
+  void AllowLeaveUnderNotice(bool allowed) { leaveAllowed_ = allowed; }
   // Waits for and returns the next key byte. An extended key gives 0, then
   // its PC scan code on the next call.
   uint8_t GetKey();
@@ -97,6 +104,8 @@ class Console {
   void CheckBreak();
   // Sets the break flag and drops the waiting keys.
   void NoteBreak();
+  // Throws LeaveRequest once the operator asked to leave under the notice.
+  void CheckLeave();
   void ReadInput(bool wait);
   InputEvent TakeInput(bool wait);
   void LineEditor();
@@ -111,6 +120,8 @@ class Console {
   LineBuffer line_;
   bool open_ = false;
   bool used_ = false;  // the terminal has been asked to draw or read
+  bool leaveAllowed_ = false;
+  bool leaveAsked_ = false;
 };
 
 }  // namespace console

@@ -14,6 +14,9 @@ enum class InputEvent {
   Keys,    // key bytes were added to the queue
   Redraw,  // the terminal needs the screen again (a resize, a continue after a stop)
   Break,   // Ctrl-C, a break signal, or the terminal went away
+  // Esc while the window is too small and a notice hides the screen: the
+  // operator asks to leave. Every other key typed there is dropped.
+  LeaveAsked,
 };
 
 class Terminal {

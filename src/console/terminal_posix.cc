@@ -390,7 +390,8 @@ bool PosixTerminal::TooSmall() const {
 void PosixTerminal::ShowSizeNotice() {
   int length = std::snprintf(noticeText_, sizeof noticeText_,
                              "Please make this window at least %d columns wide and %d rows high "
-                             "(it is %d x %d).",
+                             "(it is %d x %d). Esc leaves if nothing was changed; Ctrl-C stops "
+                             "without saving.",
                              MinimumColumns, MinimumRows, writer_.Columns, writer_.Rows);
   AppendNotice(writer_, std::string_view(noticeText_, static_cast<size_t>(length)));
   noticeShown_ = true;
@@ -437,8 +438,9 @@ void PosixTerminal::ReadAvailable() {
 }
 
 // Hands decoded keys to the queue while it has room for a whole key. While
-// the notice hides the screen, keys are dropped; Ctrl-C still breaks.
-// Break for Ctrl-C or a gone terminal, Keys if a key was queued.
+// the notice hides the screen, keys are dropped; Ctrl-C still breaks, and
+// Esc asks to leave. Break for Ctrl-C or a gone terminal, LeaveAsked for
+// that Esc, Keys if a key was queued.
 InputEvent PosixTerminal::DecodePending(KeyQueue& keys) {
   bool any = false;
   decodeAgainAt_ = KeyTime{-1};
@@ -461,7 +463,10 @@ InputEvent PosixTerminal::DecodePending(KeyQueue& keys) {
     std::memmove(pendingBytes_, pendingBytes_ + used, pendingCount_);
     std::memmove(pendingTimes_, pendingTimes_ + used, pendingCount_ * sizeof(KeyTime));
     if (d.Key.Count == 1 && d.Key.Bytes[0] == key::CtrlC) return InputEvent::Break;
-    if (noticeShown_) continue;
+    if (noticeShown_) {
+      if (d.Key.Count == 1 && d.Key.Bytes[0] == key::Esc) return InputEvent::LeaveAsked;
+      continue;
+    }
     for (int i = 0; i < d.Key.Count; ++i) keys.Push(d.Key.Bytes[i]);
     any = any || d.Key.Count > 0;
   }
