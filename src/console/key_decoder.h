@@ -5,9 +5,9 @@
 // Every escape sequence is taken whole by its grammar (CSI, SS3, ESC before
 // a sequence for Alt, control strings), whatever TERM says; the tables of
 // key_decoder.cc give the sequences of the common terminal families their
-// meaning, and the terminfo entry's strings come first where families
-// disagree. What no table names is a key with no action (scan::Unknown),
-// never a stray Esc.
+// meaning; where families disagree, the terminfo entry's strings come
+// first, then the family of TERM (KeyFamily). What no table names is a key
+// with no action (scan::Unknown), never a stray Esc.
 //
 // The waiting rule: an Esc with nothing behind it is taken alone once
 // EscapeDelay has passed since it came. Once the byte after it shows that a
@@ -50,10 +50,27 @@ struct EntryCapability {
 };
 std::span<const EntryCapability> EntryCapabilities();
 
+// The families of terminals whose key sequences clash: where a sequence is
+// one key in one family and another key (or none) in another, TERM's family
+// decides, after the terminfo entry's own strings.
+enum class KeyFamily {
+  // xterm and what calls itself xterm. PuTTY, which says TERM=xterm, sends
+  // the SCO function keys (CSI M to CSI X, ...) in its SCO mode, so they are
+  // F-keys here.
+  Xterm,
+  Sco,    // the SCO console types: the SCO function keys are theirs
+  St,     // st, which sends CSI P for Delete and CSI 4 h for Insert
+  Other,  // the rest: the SCO function keys are no keys
+};
+
+// The family of a terminal type (TERM); Xterm when there is none.
+KeyFamily KeyFamilyOf(const char* term);
+
 struct DecoderSettings {
   std::span<const EntryKey> Entry;  // the terminal type's key strings
   bool Utf8 = true;                 // the locale's character set; otherwise ASCII
   KeyTime EscapeDelay = DefaultEscapeDelay;
+  KeyFamily Family = KeyFamily::Xterm;
 };
 
 // What the decoder remembers between calls.

@@ -213,12 +213,15 @@ void PosixTerminal::FlushBuffer(OutputBuffer& buffer) {
 
 // ---- Taking over and giving back
 
-// On leaving, a terminal without an alternate screen keeps the editor's
-// last screen, and the shell goes on from its last row.
+// The enter sequence undone in reverse order: the keypad back in normal
+// mode, then the alternate screen left. A terminal without an alternate
+// screen keeps the editor's last screen, and the shell goes on from its
+// last row.
 void PosixTerminal::PrepareLeaveSequence() {
   char sequence[sizeof leaveSequence_];
   size_t length = 0;
   AddTo(sequence, sizeof sequence, length, String("sgr0"));
+  AddTo(sequence, sizeof sequence, length, String("rmkx"));
   if (String("rmcup") == nullptr && writer_.Caps.CursorAddress != nullptr)
     AddTo(sequence, sizeof sequence, length,
           tiparm(writer_.Caps.CursorAddress, writer_.Rows - 1, 0));
@@ -229,11 +232,14 @@ void PosixTerminal::PrepareLeaveSequence() {
   leaveLength_ = static_cast<std::sig_atomic_t>(length);
 }
 
-// The keypad is left in the mode the shell had (normal mode), so that its
-// digits stay digits; the key decoder knows both forms of the cursor keys.
+// The alternate screen, then the keypad in the mode the entry's key strings
+// are for (application mode), as curses programs set it, so that the keys
+// arrive as the entry lists them. The decoder takes the keypad's digits in
+// that mode as digits.
 void PosixTerminal::PrepareEnterSequence() {
   enterLength_ = 0;
   AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smcup"));
+  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smkx"));
 }
 
 void PosixTerminal::SetEditorModes() {
@@ -409,6 +415,7 @@ void PosixTerminal::LoadEntryKeys(bool utf8) {
   keySettings_.Entry = std::span<const EntryKey>(entryKeys_, count);
   keySettings_.Utf8 = utf8;
   keySettings_.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
+  keySettings_.Family = KeyFamilyOf(std::getenv("TERM"));
 }
 
 // Reads once what the terminal has, without waiting. The decoder reads

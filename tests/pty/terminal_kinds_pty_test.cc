@@ -2,12 +2,14 @@
 // are sent and what they send: old entries with padding, st's keys, the
 // 8-bit meta form of Alt.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
 
 #include "pty/pty_terminal.h"
 #include "pty/screen_expectations.h"
+#include "pty/terminal_types.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -75,6 +77,79 @@ TEST_F(TerminalKinds, AnOldTerminalWithPaddingShowsEveryCellInItsPlace) {
     EXPECT_EQ(terminal->WaitForExit(), 255);
     EXPECT_EQ(terminal->Output().find("$<"), std::string::npos);
   }
+}
+
+// The keypad is put in the mode the entry's key strings are for at start,
+// and back in normal mode on every way out: after the alternate screen is
+// entered and before it is left, a stop and a continue included.
+TEST_F(TerminalKinds, TheKeypadModeIsSetAtStartAndResetOnEveryWayOut) {
+  const std::string smkx = TerminfoString("xterm-256color", "smkx");
+  const std::string rmkx = TerminfoString("xterm-256color", "rmkx");
+  const std::string smcup = TerminfoString("xterm-256color", "smcup");
+  const std::string rmcup = TerminfoString("xterm-256color", "rmcup");
+  ASSERT_FALSE(smkx.empty() || rmkx.empty() || smcup.empty() || rmcup.empty());
+  const struct {
+    const char* what;
+    void (*leave)(PtyTerminal&);
+    int status;
+  } ways[] = {
+      {"Esc", [](PtyTerminal& t) { t.Send("\x1b"); }, 0},
+      {"Ctrl-C", [](PtyTerminal& t) { t.Send("\x03"); }, 255},
+      {"a termination signal", [](PtyTerminal& t) { kill(t.Pid(), SIGTERM); }, 255},
+      {"a crash", [](PtyTerminal& t) { kill(t.Pid(), SIGABRT); }, 1000 + SIGABRT},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+    Start("xterm-256color");
+    const std::string& out = terminal->Output();
+    size_t entered = out.find(smkx);
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_GT(entered, out.find(smcup));
+    // Stopped and continued: given back, then taken again.
+    size_t before = out.size();
+    kill(terminal->Pid(), SIGTSTP);
+    ASSERT_TRUE(terminal->WaitForOutput(rmkx)) << "no rmkx at the stop";
+    EXPECT_LT(out.find(rmkx, before), out.find(rmcup, before));
+    before = out.size();
+    kill(terminal->Pid(), SIGCONT);
+    EXPECT_TRUE(terminal->WaitFor([&] { return out.find(smkx, before) != std::string::npos; }));
+    Expect(12, "Record #1 of 2");
+    before = out.size();
+    way.leave(*terminal);
+    EXPECT_EQ(terminal->WaitForExit(), way.status);
+    size_t reset = out.find(rmkx, before);
+    ASSERT_NE(reset, std::string::npos) << "no rmkx on the way out";
+    EXPECT_LT(reset, out.find(rmcup, before));
+    EXPECT_EQ(out.find(smkx, reset), std::string::npos);
+  }
+}
+
+// st with the keypad in normal mode sends CSI P for Delete, CSI 4 ~ for End
+// and CSI 4 h for Insert: under st's TERM they are st's keys, which do
+// nothing at the record screen, and not PuTTY's SCO F4. Under TERM=xterm,
+// where PuTTY sends it, CSI P is still F4.
+TEST_F(TerminalKinds, TheTerminalTypesFamilyDecidesWhatASequenceIs) {
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+  Start("st-256color");
+  terminal->Send("\x1b[P");
+  terminal->Send("\x1b[4~");
+  terminal->Send("\x1b[4h");
+  terminal->Send("12\r");  // what an entry opened by mistake would take
+  terminal->Send("y\r");
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #2 of 2");
+  Expect(8, "Times Played : 5 ");
+  terminal->Send("\x1b");
+  EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->ScreenDump();
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
+
+  Start("xterm");
+  terminal->Send("\x1b[P");
+  terminal->Send("96");
+  Expect(8, "Times Played : 96");
+  terminal->Send("\x03");
+  EXPECT_EQ(terminal->WaitForExit(), 255);
 }
 
 }  // namespace
