@@ -30,6 +30,7 @@ constexpr uint8_t Can = 0x18;
 constexpr uint8_t Sub = 0x1A;
 constexpr uint8_t Del = 0x7F;
 constexpr int MaxSequenceLength = 64;  // longer, and it is taken as far as it goes
+constexpr int MetaZero = 0xB0;         // '0' with the high bit set: the 8-bit meta Alt+0
 
 constexpr KeyBytes NoKey{};  // bytes with no meaning for the editor
 constexpr KeyBytes Ordinary(uint8_t code) {
@@ -562,11 +563,16 @@ struct Decoder {
   }
 
   // One typed character: a byte below 0x80 as its key, or a UTF-8 character
-  // as the code page byte of its glyph.
+  // as the code page byte of its glyph. An 8-bit meta digit without a glyph
+  // is Alt with the digit.
   DecodedKey TypedCharacter() const {
     uint8_t b = in[0];
     if (b < 0x80) return Take(1, SingleByte(b));
-    if (!settings.Utf8) return Take(1, NoKey);  // not a character here: dropped alone
+    if (!settings.Utf8) {
+      if (b >= MetaZero && b <= MetaZero + 9)
+        return Take(1, Extended(scan::AltDigit(b - MetaZero)));
+      return Take(1, NoKey);  // not a character here: dropped alone
+    }
     text::DecodedUtf8 c = text::DecodeUtf8({reinterpret_cast<const char*>(in.data()), in.size()});
     if (c.Status == text::Utf8Status::Invalid) return Take(1, NoKey);
     if (c.Status == text::Utf8Status::Incomplete) {
@@ -579,7 +585,10 @@ struct Decoder {
     // 127) are no keys, so typing them gives nothing.
     std::optional<uint8_t> byte = text::ByteForGlyph(c.Character);
     bool upperHalf = byte && *byte >= 0x80;
-    return Take(c.Length, upperHalf ? Ordinary(*byte) : NoKey);
+    if (upperHalf) return Take(c.Length, Ordinary(*byte));
+    if (c.Character >= MetaZero && c.Character <= MetaZero + 9)
+      return Take(c.Length, Extended(scan::AltDigit(static_cast<int>(c.Character) - MetaZero)));
+    return Take(c.Length, NoKey);
   }
 
   DecodedKey Decode() const {
@@ -615,6 +624,18 @@ DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,
                      std::span<const KeyTime> arrived, KeyTime now,
                      const DecoderSettings& settings) {
   return Decoder{state, bytes, arrived, now, settings}.Decode();
+}
+
+int MetaDigit(Key key) {
+  if (key.IsScanCode()) {
+    for (int digit = 0; digit <= 9; ++digit)
+      if (key.Code() == scan::AltDigit(digit)) return digit;
+    return -1;
+  }
+  if (key.Code() < 0x80) return -1;
+  for (int digit = 0; digit <= 9; ++digit)
+    if (text::ByteForGlyph(static_cast<char32_t>(MetaZero + digit)) == key.Code()) return digit;
+  return -1;
 }
 
 KeyFamily KeyFamilyOf(const char* term) {

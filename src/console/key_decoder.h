@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <span>
 
+#include "console/pc_keys.h"
+
 namespace console {
 
 using KeyTime = std::chrono::microseconds;
@@ -92,6 +94,15 @@ struct DecodedKey {
 DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,
                      std::span<const KeyTime> arrived, KeyTime now,
                      const DecoderSettings& settings);
+
+// Alt+digit in the 8-bit meta form that xterm sends by default: the digit
+// with its high bit set, U+00B0 to U+00B9 in a UTF-8 locale and those bytes
+// in a single-byte one. The decoder hands each on as what it is in typed
+// text: the code page byte of its glyph where the code page has one in its
+// upper half (°, ±, ², µ, ·), otherwise the PC's Alt+digit key, which
+// typed text drops. MetaDigit gives the digit of either, for where keys are
+// commands and not text; -1 for any other key.
+int MetaDigit(Key key);
 
 // The escape delay from the ESCDELAY variable (milliseconds), or the default.
 KeyTime EscapeDelayFrom(const char* escdelay);

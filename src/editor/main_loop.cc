@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "console/key_decoder.h"
 #include "console/pc_keys.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
@@ -110,6 +111,10 @@ MaybeEnd HandleKey(EditorSession& session) {
   uint8_t byte = console.GetKey();
   session.LastKey =
       byte == console::key::Extended ? Key::ScanCode(console.GetKey()) : Key::Character(byte);
+  // Alt+digit stands for the F-key of that number, also as a terminal's
+  // 8-bit meta character; in an entry that character is text.
+  if (int digit = console::MetaDigit(session.LastKey); digit >= 0)
+    session.LastKey = Key::ScanCode(scan::FunctionKey(digit == 0 ? 10 : digit));
   MaybeEnd end;
   if (session.LastKey.IsScanCode()) {
     switch (session.LastKey.Code()) {

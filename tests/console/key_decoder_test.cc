@@ -638,6 +638,22 @@ TEST(KeyDecoder, TypedText) {
        "ok\r",
        false,
        {'o', 'k', 13}},
+      // xterm's 8-bit meta Alt+digit: the digit with its high bit set.
+      {"meta Alt+1 to Alt+0 with a glyph: the glyph",
+       "\u00b1\u00b2\u00b5\u00b7\u00b0",
+       true,
+       {0xf1, 0xfd, 0xe6, 0xfa, 0xf8}},
+      {"meta Alt+3, 4, 6, 8, 9 without one: Alt+digit",
+       "\u00b3\u00b4\u00b6\u00b8\u00b9",
+       true,
+       {0, scan::AltDigit(3), 0, scan::AltDigit(4), 0, scan::AltDigit(6), 0, scan::AltDigit(8), 0,
+        scan::AltDigit(9)}},
+      {"beside them, characters as ever", "\u00af\u00ba\u00be", true, {0xa7}},
+      {"meta Alt+digit in a single-byte locale",
+       "\xb1\xb7\xb0\xb9",
+       false,
+       {0, scan::AltDigit(1), 0, scan::AltDigit(7), 0, scan::AltDigit(0), 0, scan::AltDigit(9)}},
+      {"beside them in a single-byte locale", "\xaf\xba\xb1", false, {0, scan::AltDigit(1)}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Feed({{0, c.bytes}}, XtermEntry, c.utf8).bytes, c.expected) << c.what;
@@ -769,6 +785,37 @@ TEST(KeyDecoder, TheFamilyOfATerminalType) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(KeyFamilyOf(c.term), c.family) << (c.term ? c.term : "(none)");
+}
+
+// What counts as Alt+digit where keys are commands: the 8-bit meta forms
+// as the decoder hands them on, and nothing else.
+TEST(KeyDecoder, MetaDigits) {
+  const struct {
+    Key key;
+    int digit;
+  } cases[] = {
+      {Key::Character(0xf8), 0},  // U+00B0
+      {Key::Character(0xf1), 1},  // U+00B1
+      {Key::Character(0xfd), 2},  // U+00B2
+      {Key::Character(0xe6), 5},  // U+00B5
+      {Key::Character(0xfa), 7},  // U+00B7
+      {Key::ScanCode(scan::AltDigit(0)), 0},
+      {Key::ScanCode(scan::AltDigit(3)), 3},
+      {Key::ScanCode(scan::AltDigit(9)), 9},
+      {Key::ScanCode(129), 0},  // the PC's Alt+0
+      {Key::ScanCode(120), 1},  // the PC's Alt+1
+      {Key::Character('1'), -1},
+      {Key::Character('0'), -1},
+      {Key::Character(0xf9), -1},  // U+2219, beside U+00B7
+      {Key::Character(0x82), -1},
+      {Key::Character(0xb1), -1},  // a shade, not U+00B1
+      {Key::ScanCode(scan::F1), -1},
+      {Key::ScanCode(scan::AltMinus), -1},
+      {Key::ScanCode(scan::Unknown), -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MetaDigit(c.key), c.digit)
+        << (c.key.IsScanCode() ? "scan code " : "character ") << int(c.key.Code());
 }
 
 TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {

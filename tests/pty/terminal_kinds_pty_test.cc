@@ -29,6 +29,9 @@ class TerminalKinds : public ::testing::Test {
   }
 
   void Expect(int row, std::string_view text) { ExpectOnRow(*terminal, row, text); }
+  void Answer(std::string_view question, std::string_view answer) {
+    AnswerQuestion(*terminal, question, answer);
+  }
 
   // Every row, each glyph as the emulator shows it.
   std::vector<std::string> Rows() const {
@@ -150,6 +153,43 @@ TEST_F(TerminalKinds, TheTerminalTypesFamilyDecidesWhatASequenceIs) {
   Expect(8, "Times Played : 96");
   terminal->Send("\x03");
   EXPECT_EQ(terminal->WaitForExit(), 255);
+}
+
+// xterm by default sends Alt+digit as the digit with its high bit set: at
+// the record screen that is the F-key of the digit, as ESC and the digit
+// is; in an entry it is the character it is. In a UTF-8 locale and in a
+// single-byte one.
+TEST_F(TerminalKinds, EightBitMetaAltDigitsAreFKeysAtTheRecordScreenOnly) {
+  const struct {
+    const char* term;
+    const char* locale;
+    std::string alt7, alt1, alt8;
+  } cases[] = {
+      {"xterm", "C.UTF-8", "\u00b7", "\u00b1", "\u00b8"},
+      {"xterm-256color", "C.UTF-8", "\u00b7", "\u00b1", "\u00b8"},
+      {"xterm-256color", "C", "\xb7", "\xb1", "\xb8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " in " + c.locale);
+    WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+    Start(c.term, {{"LC_ALL", c.locale}, {"LANG", c.locale}});
+    terminal->Send(c.alt7);  // F7
+    Expect(12, "Record #2 of 2");
+    terminal->Send(c.alt8);  // F8, with no glyph in the code page
+    Expect(12, "Record #1 of 2");
+    terminal->Send(c.alt1);  // F1: the name entry
+    ASSERT_TRUE(terminal->WaitFor([&] { return terminal->Cell(16, 4).bg == 4; }))
+        << terminal->ScreenDump();
+    // Typed in the name: the character with a glyph is kept, the one
+    // without is dropped, and neither opens anything.
+    terminal->Send("A" + c.alt1 + c.alt8 + "B\r");
+    Answer("Save this Change [y/N]", "y");
+    bool utf8 = std::string(c.locale) == "C.UTF-8";
+    Expect(4, utf8 ? "Players Name : A\u00b1B " : "Players Name : AB ");
+    EXPECT_NE(terminal->RowText(12).find("Record #1 of 2"), std::string::npos);
+    terminal->Send("\x03");
+    EXPECT_EQ(terminal->WaitForExit(), 255);
+  }
 }
 
 }  // namespace
