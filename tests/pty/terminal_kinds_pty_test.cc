@@ -192,4 +192,22 @@ TEST_F(TerminalKinds, EightBitMetaAltDigitsAreFKeysAtTheRecordScreenOnly) {
   }
 }
 
+// Keys typed while the program starts and the file loads, before the
+// terminal is taken, count once the record screen is up. (A large file
+// takes a moment.)
+TEST_F(TerminalKinds, KeysTypedBeforeTheScreenShowsAreKept) {
+  WriteBytes("QUIZMAR.USR", FileBytes(NumberedPlayers(500, PlayerTexts::Full)));
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  terminal = std::make_unique<PtyTerminal>(o);
+  terminal->SendFunctionKey(7);
+  terminal->SendFunctionKey(7);
+  terminal->SendFunctionKey(8);
+  terminal->SendFunctionKey(7);
+  Expect(12, "Record #3 of 500");
+  terminal->Send("\x1b");
+  EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->ScreenDump();
+}
+
 }  // namespace
