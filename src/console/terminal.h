@@ -23,7 +23,10 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Takes over the terminal. On failure, returns a sentence saying why.
+  // Checks that the terminal can be taken over and makes ready to. On
+  // failure, returns a sentence saying why. The terminal itself is taken
+  // (its modes, its screen) at the first Present or ReadInput, so that a
+  // run that ends before either leaves it untouched.
   virtual const char* Open() = 0;
   // Gives the terminal back as it was; does nothing when not open.
   virtual void Close() = 0;
