@@ -101,12 +101,13 @@ class PosixTerminal final : public Terminal {
   // only has to write them.
   char enterSequence_[256];
   size_t enterLength_ = 0;
-  bool entered_ = false;  // the enter sequence has gone out
+  bool taken_ = false;                      // the editor's modes and flags are set
+  volatile std::sig_atomic_t entered_ = 0;  // the enter sequence has gone out
   char leaveSequence_[256];
   volatile std::sig_atomic_t leaveLength_ = 0;
 
   bool noticeShown_ = false;
-  char noticeText_[160];
+  char noticeText_[200];
 
   // Set by signal handlers.
   volatile std::sig_atomic_t resizePending_ = 0;

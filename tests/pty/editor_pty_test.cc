@@ -483,6 +483,44 @@ TEST_F(EditorPty, KeysTypedUnderTheSmallWindowNoticeDoNothing) {
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
 }
 
+// The notice says how to get out; Esc gets out when nothing changed, and
+// after a change waits for the full screen, where the write-back is offered.
+TEST_F(EditorPty, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
+  auto noticeShown = [&] {
+    std::string text = terminal->RowText(1) + terminal->RowText(2) + terminal->RowText(3);
+    return text.find("Please make this window") == 0 &&
+           text.find("Esc leaves if nothing was changed; Ctrl-C stops without saving.") !=
+               std::string::npos;
+  };
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  terminal->Resize(60, 20);
+  ASSERT_TRUE(terminal->WaitFor(noticeShown)) << terminal->ScreenDump();
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->ScreenDump();
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
+
+  StartAndWaitForRecord1();
+  terminal->SendFunctionKey(4);
+  terminal->SendLine("33");
+  Answer("Save this Change [y/N]", "y");
+  Expect(8, "Times Played : 33");
+  terminal->Resize(60, 20);
+  ASSERT_TRUE(terminal->WaitFor(noticeShown)) << terminal->ScreenDump();
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(terminal->WaitUntilInputRead());
+  ASSERT_TRUE(terminal->Running());
+  terminal->Resize(80, 25);
+  Expect(8, "Times Played : 33");
+  EXPECT_EQ(terminal->RowText(22), std::string(80, ' ')) << terminal->ScreenDump();
+  // The Esc was dropped, not kept for the full screen: this one offers.
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  Expect(22, "[y/N]");
+  terminal->Send("\x03");
+  EXPECT_EQ(terminal->WaitForExit(), 255);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
+}
+
 TEST_F(EditorPty, AHugeWindowNeitherCrashesNorTakesMemoryForItself) {
   Given({Ann, Ben});
   StartAndWaitForRecord1();
@@ -556,8 +594,9 @@ TEST_F(EditorPty, StartFailuresStopWithTheRunTimeErrorReport) {
     const std::string& out = terminal->Output();
     size_t report = out.find(std::string(c.report) + "\r");
     ASSERT_NE(report, std::string::npos) << out;
-    // The report comes after the terminal is given back, so it stays readable.
-    EXPECT_GT(report, out.rfind("\x1b[?1049l"));
+    // The terminal was never taken: no alternate screen, no clearing, no
+    // mode, nothing but the report and the sentence.
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     EXPECT_NE(out.find(c.sentence, report), std::string::npos) << out;
     EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
     if (fs::is_regular_file("QUIZMAR.USR")) {
