@@ -13,6 +13,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -258,19 +259,44 @@ void PosixTerminal::TakeTerminal() {
 }
 
 // Async-signal-safe: the crash path uses it too. The modes change at once,
-// not after the output drains, which a stalled terminal never does. When
-// output was dropped, the descriptors stay non-blocking, or the last words
-// written on the way out would hang on that terminal.
+// not after the output drains, which a stalled terminal never does. The
+// descriptions the program shares with the shell get their flags back
+// (blocking) on every way out, or the next program in the shell would find
+// its terminal non-blocking.
 void PosixTerminal::RestoreShellSettings() {
   if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes_);
-  if (outputDropped_) return;
   if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_);
   if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_);
 }
 
+// On a terminal that has stalled, what cannot be written now is dropped:
+// the leave sequence goes out if the terminal takes it at once. Then the
+// last words that main writes must not hang on it either, while the
+// shell's own description is blocking again: standard output (and
+// standard error, where it is the same terminal) move to a description of
+// the terminal of the program's own, which stays non-blocking.
+void PosixTerminal::LeaveStalledTerminal() {
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
+  RestoreShellSettings();
+  if (ownOutputPath_[0] == '\0') return;
+  int own = open(ownOutputPath_, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return;
+  struct stat out, err;
+  bool errorToo = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+                  S_ISCHR(err.st_mode) && err.st_rdev == out.st_rdev;
+  dup2(own, STDOUT_FILENO);
+  if (errorToo) dup2(own, STDERR_FILENO);
+  close(own);
+}
+
 void PosixTerminal::GiveBackTerminal() {
-  if (entered_) WriteAll(leaveSequence_, leaveLength_);
+  bool entered = entered_;
   entered_ = false;
+  if (entered && outputDropped_) {
+    LeaveStalledTerminal();
+    return;
+  }
+  if (entered) WriteAll(leaveSequence_, leaveLength_);
   RestoreShellSettings();
 }
 
@@ -514,6 +540,8 @@ const char* PosixTerminal::Open() {
   SetEditorModes();
   shellInputFlags_ = fcntl(STDIN_FILENO, F_GETFL);
   shellOutputFlags_ = fcntl(STDOUT_FILENO, F_GETFL);
+  if (ttyname_r(STDOUT_FILENO, ownOutputPath_, sizeof ownOutputPath_) != 0)
+    ownOutputPath_[0] = '\0';
   InstallHandlers();
   open_ = true;
   TakeTerminal();

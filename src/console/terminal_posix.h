@@ -55,6 +55,7 @@ class PosixTerminal final : public Terminal {
   void TakeTerminal();
   void RestoreShellSettings();
   void GiveBackTerminal();
+  void LeaveStalledTerminal();
   void RestoreAfterCrash();
   void InstallHandlers();
   void RestoreHandlers();
@@ -85,6 +86,8 @@ class PosixTerminal final : public Terminal {
   // The descriptors' flags as the shell had them; the editor adds O_NONBLOCK.
   int shellInputFlags_ = -1;
   int shellOutputFlags_ = -1;
+  // The terminal's own name, to open it anew on the way out of a stall.
+  char ownOutputPath_[256] = "";
 
   // The terminal's modes as the shell had them, and as the editor wants them.
   struct termios shellModes_ {};

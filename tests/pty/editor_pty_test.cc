@@ -459,6 +459,48 @@ TEST_F(EditorPty, AHangUpEndsTheEditorEvenWhenTheTerminalTakesNoOutput) {
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 }
 
+// The first child of a process: the editor under the shell.
+pid_t ChildOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+TEST_F(EditorPty, AfterAStalledExitTheNextProgramInTheShellReadsTheTerminal) {
+  Given({Ann, Ben});
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyOptions o;
+    // The shell runs the editor, then a program that reads the terminal.
+    o.argv = {"/bin/sh", "-c", "\"$0\"; read line; echo \"got:$line\"", USREDIT_BINARY};
+    o.folder = folder.Path();
+    o.term = "screen";
+    terminal = std::make_unique<PtyTerminal>(o);
+    ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
+    pid_t editor = ChildOf(terminal->Pid());
+    ASSERT_GT(editor, 0);
+    auto waitWithoutReading = [&](const std::function<bool()>& condition) {
+      for (int i = 0; i < 200 && !condition(); ++i) poll(nullptr, 0, 5);
+      return condition();
+    };
+    for (int i = 0; i < 100; ++i) {
+      long calls = WriteCalls(editor);
+      terminal->ResizeWindowOnly(80 + i % 2, 25);
+      waitWithoutReading([&] { return WriteCalls(editor) > calls; });
+    }
+    ASSERT_GE(terminal->UnreadOutput(), 4095);
+    kill(editor, sig);
+    ASSERT_TRUE(waitWithoutReading([&] { return ChildOf(terminal->Pid()) != editor; }));
+    // The terminal reads again; the program after the editor gets a line.
+    terminal->SendLine("hello");
+    EXPECT_TRUE(terminal->WaitForOutput("got:hello")) << terminal->Output().substr(
+        terminal->Output().size() > 400 ? terminal->Output().size() - 400 : 0);
+    EXPECT_EQ(terminal->WaitForExit(), 0);
+  }
+}
+
 TEST_F(EditorPty, KeysTypedUnderTheSmallWindowNoticeDoNothing) {
   Given({Ann, Ben});
   StartAndWaitForRecord1();
