@@ -29,6 +29,7 @@
 #include "console/pc_keys.h"
 #include "console/system_terminal.h"
 #include "signals/break_request.h"
+#include "signals/crash_cleanup.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -51,11 +52,9 @@ constexpr int LongestWaitMs = 1000;
 constexpr int WakingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The signals the terminal handles itself, in the order of its
-// previousActions_: first the crash signals, on which it gives the terminal
-// back and dies as the signal's previous action has it.
-constexpr int HandledSignals[] = {SIGSEGV, SIGBUS,   SIGFPE,  SIGILL,
-                                  SIGABRT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr size_t CrashSignalCount = 5;
+// previousActions_. The crash signals have the crash path
+// (signals/crash_cleanup.h), which runs this terminal's give-back first.
+constexpr int HandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The one piece of this terminal's state outside its object: a signal
 // handler is given nothing but the signal, so it reaches the terminal that
@@ -311,17 +310,8 @@ void PosixTerminal::RestoreAfterCrash() {
 
 // ---- Signals
 
-void PosixTerminal::OnCrashSignal(int sig) {
-  PosixTerminal* terminal = HandlingTerminal.load();
-  if (terminal == nullptr) {
-    signal(sig, SIG_DFL);
-  } else {
-    terminal->RestoreAfterCrash();
-    for (size_t i = 0; i < CrashSignalCount; ++i) {
-      if (HandledSignals[i] == sig) sigaction(sig, &terminal->previousActions_[i], nullptr);
-    }
-  }
-  raise(sig);
+void PosixTerminal::OnCrash() {
+  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->RestoreAfterCrash();
 }
 
 void PosixTerminal::OnResize(int) {
@@ -344,12 +334,11 @@ void PosixTerminal::InstallHandlers() {
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < HandledSignalCount; ++i) {
     int sig = HandledSignals[i];
-    action.sa_handler = sig == SIGWINCH  ? OnResize
-                        : sig == SIGTSTP ? OnStop
-                        : sig == SIGCONT ? OnContinue
-                                         : OnCrashSignal;
+    action.sa_handler = sig == SIGWINCH ? OnResize : sig == SIGTSTP ? OnStop : OnContinue;
     sigaction(sig, &action, &previousActions_[i]);
   }
+  SetCrashRestore(OnCrash);
+  InstallCrashHandlers();
 }
 
 void PosixTerminal::RestoreHandlers() {
@@ -357,6 +346,7 @@ void PosixTerminal::RestoreHandlers() {
   for (size_t i = 0; i < HandledSignalCount; ++i)
     sigaction(HandledSignals[i], &previousActions_[i], nullptr);
   handlersInstalled_ = false;
+  SetCrashRestore(nullptr);
   PosixTerminal* self = this;
   HandlingTerminal.compare_exchange_strong(self, nullptr);
 }

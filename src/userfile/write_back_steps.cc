@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "signals/crash_cleanup.h"
 #include "userfile/check_places.h"
 
 int HiddenFile::Create(int folder, const char* folderPath, const char* prefix, const char* baseName,
@@ -45,6 +46,21 @@ int HiddenFile::Create(int folder, const char* folderPath, const char* prefix, c
 
 void HiddenFile::Remove() {
   if (Name[0] != '\0') Retrying(stop_, [&] { return unlinkat(Folder, Name, 0); });
+  Keep();
+}
+
+HiddenFile::~HiddenFile() {
+  if (noted_) ForgetHiddenFile();
+}
+
+void HiddenFile::RemoveOnCrash() {
+  NoteHiddenFile(Folder, Name);
+  noted_ = true;
+}
+
+void HiddenFile::Keep() {
+  if (noted_) ForgetHiddenFile();
+  noted_ = false;
   Name[0] = '\0';
 }
 

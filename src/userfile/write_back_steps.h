@@ -61,12 +61,20 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
 class HiddenFile {
  public:
   explicit HiddenFile(const StopControl& stop) : stop_(stop) {}
+  ~HiddenFile();
+  HiddenFile(const HiddenFile&) = delete;
+  HiddenFile& operator=(const HiddenFile&) = delete;
 
   // Creates "<prefix><baseName><suffix>XXXXXX" in the folder, exclusively,
   // and opens it; -1 and errno on failure.
   int Create(int folder, const char* folderPath, const char* prefix, const char* baseName,
              const char* suffix);
   void Remove();
+  // A crash removes it too, until Remove or Keep.
+  void RemoveOnCrash();
+  // It has become a file to keep (renamed into place, or a copy the
+  // operator needs): Remove no longer removes it.
+  void Keep();
 
   int Folder = -1;
   char Name[NAME_MAX + 1] = "";
@@ -75,6 +83,7 @@ class HiddenFile {
 
  private:
   const StopControl& stop_;
+  bool noted_ = false;
 };
 
 // Copies every byte from one file to the other, from the start, through

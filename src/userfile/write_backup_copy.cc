@@ -49,6 +49,7 @@ StepResult KeepBackupCopy(UserFile::State& state, int oldFd, const struct stat& 
   if (fd < 0)
     return StepFailedOrStopped(stop, errno, FileOperation::Open, place::WriteBackup,
                                "could not create the backup " + BackupPathInWords(state));
+  copy.RemoveOnCrash();
   auto discard = [&](StepResult r) {
     copy.Remove();
     return r;
@@ -68,6 +69,6 @@ StepResult KeepBackupCopy(UserFile::State& state, int oldFd, const struct stat& 
   if (Retrying(stop, [&] { return renameat(folder, copy.Name, folder, name.c_str()); }) != 0)
     return discard(failed(errno, FileOperation::Rename,
                           "could not put the backup " + BackupPathInWords(state) + " in place"));
-  copy.Name[0] = '\0';
+  copy.Keep();
   return {};
 }

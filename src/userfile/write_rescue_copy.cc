@@ -31,7 +31,7 @@ std::string WriteCopyIn(UserFile::State& state, size_t size, int folder, const c
     return {};
   }
   std::string path = copy.Path;
-  copy.Name[0] = '\0';  // kept
+  copy.Keep();
   return path;
 }
 
