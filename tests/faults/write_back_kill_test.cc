@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "support/players.h"
 #include "support/record_bytes.h"
@@ -200,6 +202,53 @@ TEST(WriteBackStop, InterruptedCallsAreRetriedNotReported) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
+}
+
+// The sizes of the write calls to files (not to standard output or error)
+// that strace logged.
+std::vector<long> FileWrites(const std::string& log) {
+  std::vector<long> sizes;
+  std::ifstream in(log);
+  std::regex call(R"(write\((\d+), .*\)\s+=\s+(-?\d+))");
+  std::smatch m;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, m, call) && std::stoi(m[1]) > 2) sizes.push_back(std::stol(m[2]));
+  return sizes;
+}
+
+TEST(WriteBackWrites, TheWholeTableGoesOutInOneWrite) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const auto old = FileBytes(Players());
+  const struct {
+    const char* what;
+    bool inPlace;
+    std::vector<long> writes;
+  } cases[] = {
+      {"by rename", false, {334 * 45}},
+      // The recovery copy of the old file, then the table over it.
+      {"in place", true, {500 * 45, 334 * 45}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", old);
+    if (c.inPlace) fs::create_hard_link("QUIZMAR.USR", "link");
+    std::string log =
+        (folder.Path() / "..").string() + "/" + folder.Path().filename().string() + ".trace";
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      execlp("strace", "strace", "-f", "-qq", "-s", "0", "-e", "trace=write", "-o", log.c_str(),
+             WRITE_BACK_RUNNER, nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileWrites(log), c.writes);
+    fs::remove(log);
+  }
 }
 
 }  // namespace
