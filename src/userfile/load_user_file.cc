@@ -128,7 +128,8 @@ constexpr int StillMs = 2 * LockStepMs;
 // Whether the file was last changed at least StillMs ago. A writer that
 // cuts the file and writes it anew may be caught between the two with the
 // same size and times before and after the read; it is not caught if its
-// last change is that old. A clock set back counts as a recent change.
+// last change is that old. A change time ahead of the clock counts as
+// recent.
 bool ChangedLongAgo(const struct stat& info) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -194,13 +195,24 @@ LoadResult ReadOnce(UserFile::State& state, LoadAccess access, Read& read, ssize
     return LoadFailed(stop, HostFailure(errno, FileOperation::Query, place::LoadSize,
                                         "could not get the size of " + path));
   read = Read::Moving;
-  if (HeldStill(state, opened, info, static_cast<size_t>(count)) && ChangedLongAgo(info)) {
+  if (HeldStill(state, opened, info, static_cast<size_t>(count))) {
     // A writer whose change keeps the size within one tick of the clock
     // leaves the times as they were: a second read must find the same bytes.
     ssize_t again = ReadWhole(stop, file.Get(), state.OnDisk, LoadCapacity);
     if (again == count &&
         std::memcmp(state.OnDisk, remembered.Bytes, static_cast<size_t>(count)) == 0)
       read = Read::Still;
+  }
+  // A file changed a moment ago may be between a writer's cut and its
+  // write: it must stay as it is for a while yet. (A clock that differs
+  // from the file system's, as a file server's may, costs only the wait.)
+  if (read == Read::Still && !ChangedLongAgo(info)) {
+    for (int step = 0; step < StillMs / LockStepMs; ++step)
+      if (!PauseForLock(stop)) return Stopped;
+    struct stat later;
+    if (Retrying(stop, [&] { return fstat(file.Get(), &later); }) != 0 ||
+        !HeldStill(state, info, later, static_cast<size_t>(count)))
+      read = Read::Moving;
   }
   if (file.Close() != 0)
     return LoadFailed(stop, HostFailure(errno, FileOperation::Close, place::LoadClose,
@@ -221,8 +233,8 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   // A file that a writer changes while it is read is read again, a few
   // times within about a second; only a read that the file's state agrees
   // with is loaded.
-  constexpr int Attempts = 8;
-  constexpr int PauseSteps = StillMs / LockStepMs;
+  constexpr int Attempts = 6;
+  constexpr int PauseSteps = 1;
   ssize_t n = 0;
   struct stat info;
   for (int attempt = 1;; ++attempt) {
