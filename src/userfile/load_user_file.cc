@@ -154,6 +154,35 @@ ssize_t ReadWhole(const StopControl& stop, int fd, uint8_t* into, size_t room) {
 
 enum class Read { Still, Moving };
 
+// Whether the file stood still while count bytes of it were read into the
+// remembered bytes: opened and info, its status before and after. False if
+// the program asked to stop meanwhile.
+bool HowItStood(UserFile::State& state, int fd, const struct stat& opened, const struct stat& info,
+                size_t count, Read& read) {
+  const StopControl& stop = state.Stop;
+  read = Read::Moving;
+  if (HeldStill(state, opened, info, count)) {
+    // A writer whose change keeps the size within one tick of the clock
+    // leaves the times as they were: a second read must find the same bytes.
+    ssize_t again = ReadWhole(stop, fd, state.OnDisk, LoadCapacity);
+    if (again == static_cast<ssize_t>(count) &&
+        std::memcmp(state.OnDisk, state.Remembered.Bytes, count) == 0)
+      read = Read::Still;
+  }
+  // A file changed a moment ago may be between a writer's cut and its
+  // write: it must stay as it is for a while yet. (A clock that differs
+  // from the file system's, as a file server's may, costs only the wait.)
+  if (read == Read::Still && !ChangedLongAgo(info)) {
+    for (int step = 0; step < StillMs / LockStepMs; ++step)
+      if (!PauseForLock(stop)) return false;
+    struct stat later;
+    if (Retrying(stop, [&] { return fstat(fd, &later); }) != 0 ||
+        !HeldStill(state, info, later, count))
+      read = Read::Moving;
+  }
+  return true;
+}
+
 // One open and read of the whole file into the remembered bytes; Moving
 // when a writer changed it meanwhile.
 LoadResult ReadOnce(UserFile::State& state, LoadAccess access, Read& read, ssize_t& count,
@@ -194,26 +223,8 @@ LoadResult ReadOnce(UserFile::State& state, LoadAccess access, Read& read, ssize
   if (Retrying(stop, [&] { return fstat(file.Get(), &info); }) != 0)
     return LoadFailed(stop, HostFailure(errno, FileOperation::Query, place::LoadSize,
                                         "could not get the size of " + path));
-  read = Read::Moving;
-  if (HeldStill(state, opened, info, static_cast<size_t>(count))) {
-    // A writer whose change keeps the size within one tick of the clock
-    // leaves the times as they were: a second read must find the same bytes.
-    ssize_t again = ReadWhole(stop, file.Get(), state.OnDisk, LoadCapacity);
-    if (again == count &&
-        std::memcmp(state.OnDisk, remembered.Bytes, static_cast<size_t>(count)) == 0)
-      read = Read::Still;
-  }
-  // A file changed a moment ago may be between a writer's cut and its
-  // write: it must stay as it is for a while yet. (A clock that differs
-  // from the file system's, as a file server's may, costs only the wait.)
-  if (read == Read::Still && !ChangedLongAgo(info)) {
-    for (int step = 0; step < StillMs / LockStepMs; ++step)
-      if (!PauseForLock(stop)) return Stopped;
-    struct stat later;
-    if (Retrying(stop, [&] { return fstat(file.Get(), &later); }) != 0 ||
-        !HeldStill(state, info, later, static_cast<size_t>(count)))
-      read = Read::Moving;
-  }
+  if (!HowItStood(state, file.Get(), opened, info, static_cast<size_t>(count), read))
+    return Stopped;
   if (file.Close() != 0)
     return LoadFailed(stop, HostFailure(errno, FileOperation::Close, place::LoadClose,
                                         "could not close " + path));
