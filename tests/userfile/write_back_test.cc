@@ -249,6 +249,44 @@ TEST_F(WriteBackTest, ALockHeldElsewhereIsWaitedForAWhile) {
   }
 }
 
+TEST_F(WriteBackTest, AFileRenamedInWhileTheLockWasAwaitedIsComparedInTurn) {
+  // Another write-back holds its lock on the file, renames its own new file
+  // in, and lets go; this one, waiting on the old file, must not take the
+  // old, nameless file's bytes for the file.
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  Load();
+  table[2].Deleted = 1;
+  auto theirs = FileBytes(Players(4));
+  theirs[28] = 99;  // their change: HighScore of record 1
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    int fd = open(UserFileName, O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(2);
+    usleep(400 * 1000);
+    WriteBytes("their-new", theirs);
+    if (rename("their-new", UserFileName) != 0) _exit(3);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(Write(WriteBackMode::WaitForLock), WriteBackOutcome::ChangedOnDisk);
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(UserFileName), theirs);
+  // Asked again, the operator may still write over their change.
+  EXPECT_EQ(Write(WriteBackMode::OverwriteAnyway), WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+}
+
 TEST_F(WriteBackTest, ALoadWaitsForAWriterThatLocksAndReadsAllItWrote) {
   // The writer locks, cuts the file, and writes its records in two halves
   // with a pause between; the load must not see the half.
