@@ -275,6 +275,8 @@ void PosixTerminal::RestoreShellSettings() {
 // standard error, where it is the same terminal) move to a description of
 // the terminal of the program's own, which stays non-blocking.
 void PosixTerminal::LeaveStalledTerminal() {
+  // Output the terminal has not sent yet is dropped, to make room.
+  tcflush(STDOUT_FILENO, TCOFLUSH);
   [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
   RestoreShellSettings();
   if (ownOutputPath_[0] == '\0') return;
