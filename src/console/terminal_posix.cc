@@ -13,6 +13,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "console/pc_keys.h"
 #include "console/system_terminal.h"
 #include "signals/break_request.h"
+#include "signals/crash_cleanup.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -52,11 +54,9 @@ constexpr int LongestWaitMs = 1000;
 constexpr int WakingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The signals the terminal handles itself, in the order of its
-// previousActions_: first the crash signals, on which it gives the terminal
-// back and dies as the signal's previous action has it.
-constexpr int HandledSignals[] = {SIGSEGV, SIGBUS,   SIGFPE,  SIGILL,
-                                  SIGABRT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr size_t CrashSignalCount = 5;
+// previousActions_. The crash signals have the crash path
+// (signals/crash_cleanup.h), which runs this terminal's give-back first.
+constexpr int HandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The one piece of this terminal's state outside its object: a signal
 // handler is given nothing but the signal, so it reaches the terminal that
@@ -266,21 +266,51 @@ void PosixTerminal::TakeTerminal() {
 }
 
 // Async-signal-safe: the crash path uses it too. The modes change at once,
-// not after the output drains, which a stalled terminal never does. When
-// output was dropped, the descriptors stay non-blocking, or the last words
-// written on the way out would hang on that terminal.
+// not after the output drains, which a stalled terminal never does. The
+// descriptions the program shares with the shell get their flags back
+// (blocking) on every way out, or the next program in the shell would find
+// its terminal non-blocking.
 void PosixTerminal::RestoreShellSettings() {
   if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes_);
-  if (outputDropped_) return;
   if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_);
   if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_);
 }
 
+// On a terminal that has stalled, what cannot be written now is dropped:
+// the leave sequence goes out if the terminal takes it at once. Then the
+// last words that main writes must not hang on it either, while the
+// shell's own description is blocking again: standard output (and
+// standard error, where it is the same terminal) move to a description of
+// the terminal of the program's own, which stays non-blocking.
+void PosixTerminal::LeaveStalledTerminal() {
+  // Output the terminal has not sent yet is dropped, to make room.
+  tcflush(STDOUT_FILENO, TCOFLUSH);
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
+  RestoreShellSettings();
+  if (ownOutputPath_[0] == '\0') return;
+  int own = open(ownOutputPath_, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return;
+  struct stat out, err;
+  bool errorToo = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+                  S_ISCHR(err.st_mode) && err.st_rdev == out.st_rdev;
+  dup2(own, STDOUT_FILENO);
+  if (errorToo) dup2(own, STDERR_FILENO);
+  close(own);
+}
+
 void PosixTerminal::GiveBackTerminal() {
-  if (entered_) WriteAll(leaveSequence_, leaveLength_);
+  bool entered = entered_ != 0;
+  bool taken = taken_;
   entered_ = 0;
-  if (taken_) RestoreShellSettings();
   taken_ = false;
+  // Entered implies taken: the enter sequence goes out only once the
+  // terminal is the editor's.
+  if (entered && outputDropped_) {
+    LeaveStalledTerminal();
+    return;
+  }
+  if (entered) WriteAll(leaveSequence_, leaveLength_);
+  if (taken) RestoreShellSettings();
 }
 
 // Async-signal-safe.
@@ -296,17 +326,8 @@ void PosixTerminal::RestoreAfterCrash() {
 
 // ---- Signals
 
-void PosixTerminal::OnCrashSignal(int sig) {
-  PosixTerminal* terminal = HandlingTerminal.load();
-  if (terminal == nullptr) {
-    signal(sig, SIG_DFL);
-  } else {
-    terminal->RestoreAfterCrash();
-    for (size_t i = 0; i < CrashSignalCount; ++i) {
-      if (HandledSignals[i] == sig) sigaction(sig, &terminal->previousActions_[i], nullptr);
-    }
-  }
-  raise(sig);
+void PosixTerminal::OnCrash() {
+  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->RestoreAfterCrash();
 }
 
 void PosixTerminal::OnResize(int) {
@@ -329,12 +350,11 @@ void PosixTerminal::InstallHandlers() {
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < HandledSignalCount; ++i) {
     int sig = HandledSignals[i];
-    action.sa_handler = sig == SIGWINCH  ? OnResize
-                        : sig == SIGTSTP ? OnStop
-                        : sig == SIGCONT ? OnContinue
-                                         : OnCrashSignal;
+    action.sa_handler = sig == SIGWINCH ? OnResize : sig == SIGTSTP ? OnStop : OnContinue;
     sigaction(sig, &action, &previousActions_[i]);
   }
+  SetCrashRestore(OnCrash);
+  InstallCrashHandlers();
 }
 
 void PosixTerminal::RestoreHandlers() {
@@ -342,6 +362,7 @@ void PosixTerminal::RestoreHandlers() {
   for (size_t i = 0; i < HandledSignalCount; ++i)
     sigaction(HandledSignals[i], &previousActions_[i], nullptr);
   handlersInstalled_ = false;
+  SetCrashRestore(nullptr);
   PosixTerminal* self = this;
   HandlingTerminal.compare_exchange_strong(self, nullptr);
 }
@@ -531,6 +552,8 @@ const char* PosixTerminal::Open() {
   SetEditorModes();
   shellInputFlags_ = fcntl(STDIN_FILENO, F_GETFL);
   shellOutputFlags_ = fcntl(STDOUT_FILENO, F_GETFL);
+  if (ttyname_r(STDOUT_FILENO, ownOutputPath_, sizeof ownOutputPath_) != 0)
+    ownOutputPath_[0] = '\0';
   InstallHandlers();
   open_ = true;
   // The terminal itself is taken at the first drawing or key read, so that

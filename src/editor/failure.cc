@@ -29,6 +29,7 @@ int RuntimeErrorStop(const IoResult& result) {
               result.Place.Offset);
   std::fflush(stdout);
   if (!result.Detail.empty()) std::fprintf(stderr, "usredit: %s\n", result.Detail.c_str());
+  if (!result.Aftermath.empty()) std::fprintf(stderr, "usredit: %s\n", result.Aftermath.c_str());
   return result.ErrorNumber & 0xFF;
 }
 

@@ -71,6 +71,9 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     std::fprintf(stderr, "usredit: %s\n", problem);
     return RunEnd::WithStatus(exit_status::NotATerminal);
   }
+  // The terminal is raw, so Ctrl-C is a key, not a signal: the file layer's
+  // waits look for it at every step. A key read without waiting never throws.
+  session.File.SetStopPoll([&console] { console.KeyWaiting(); });
   try {
     if (MaybeEnd end = CheckIo(LoadUserFile(session.File, session.Table)))
       return Closed(console, *end);
