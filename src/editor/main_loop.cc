@@ -71,12 +71,16 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     std::fprintf(stderr, "usredit: %s\n", problem);
     return RunEnd::WithStatus(exit_status::NotATerminal);
   }
-  // The terminal is raw, so Ctrl-C is a key, not a signal: the file layer's
-  // waits look for it at every step. A key read without waiting never throws.
-  session.File.SetStopPoll([&console] { console.KeyWaiting(); });
   try {
+    // The terminal is taken only at the first drawing, so during the load
+    // Ctrl-C is still the shell's interrupt signal, which the file layer's
+    // waits see through the break flag.
     if (MaybeEnd end = CheckIo(LoadUserFile(session.File, session.Table)))
       return Closed(console, *end);
+    // From here on the terminal is raw, and Ctrl-C is a key, not a signal:
+    // a write-back's waits look for it at every step. A key read without
+    // waiting never throws.
+    session.File.SetStopPoll([&console] { console.KeyWaiting(); });
     std::optional<int16_t> first = StartRecord(session.Table, start);
     if (!first) {
       console.CloseConsole();
