@@ -21,9 +21,18 @@ void Console::NoteBreak() {
   keys_.Clear();
 }
 
+void Console::CheckLeave() {
+  if (!leaveAsked_) return;
+  leaveAsked_ = false;
+  keys_.Clear();
+  throw LeaveRequest{};
+}
+
 const char* Console::OpenConsole() {
   if (const char* problem = terminal_.Open()) return problem;
   open_ = true;
+  used_ = false;
+  leaveAsked_ = false;
   InstallBreakHandlers();
   // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
   screen_ = Screen{};
@@ -35,7 +44,7 @@ const char* Console::OpenConsole() {
 void Console::CloseConsole() {
   if (!open_) return;
   open_ = false;
-  terminal_.Present(screen_);
+  if (used_) terminal_.Present(screen_);
   terminal_.Close();
 }
 
@@ -59,13 +68,16 @@ void Console::SetBackground(int colour) {
 }
 
 // One ReadInput of the terminal; whenever it asks for the screen again, the
-// screen is shown and what is there is read at once, without a wait.
+// screen is shown and what is there is read at once, without a wait. An Esc
+// under the notice that may not leave is nothing.
 InputEvent Console::TakeInput(bool wait) {
+  used_ = true;
   InputEvent event = terminal_.ReadInput(keys_, wait);
   while (event == InputEvent::Redraw) {
     terminal_.Present(screen_);
     event = terminal_.ReadInput(keys_, false);
   }
+  if (event == InputEvent::LeaveAsked && !leaveAllowed_) return InputEvent::None;
   return event;
 }
 
@@ -79,6 +91,7 @@ void Console::ReadInput(bool wait) {
     while (event == InputEvent::None && !BreakRequested) event = TakeInput(true);
   }
   if (event == InputEvent::Break) NoteBreak();
+  if (event == InputEvent::LeaveAsked) leaveAsked_ = true;
 }
 
 bool Console::KeyWaiting() {
@@ -89,6 +102,7 @@ bool Console::KeyWaiting() {
 void Console::WaitForKey() {
   while (keys_.Empty()) {
     CheckBreak();
+    CheckLeave();
     ReadInput(true);
   }
   CheckBreak();
@@ -116,7 +130,9 @@ void Console::WriteLine(std::string_view text) {
 
 void Console::ShowScreen() {
   CheckBreak();
-  if (open_) terminal_.Present(screen_);
+  if (!open_) return;
+  used_ = true;
+  terminal_.Present(screen_);
 }
 
 }  // namespace console

@@ -29,17 +29,23 @@ constexpr int NotATerminalExitStatus = 1;
 // Thrown by the key reads and the writes once Ctrl-Break has been asked for.
 struct BreakRequest {};
 
+// Thrown by the key reads when the operator pressed Esc under the notice
+// that the window is too small, and leaving that way was allowed.
+struct LeaveRequest {};
+
 class Console {
  public:
   explicit Console(Terminal& terminal) : terminal_(terminal) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Takes over the terminal and installs the break handlers. Returns
-  // nullptr, or a sentence saying why it could not (standard input or output
-  // not a terminal, an unknown terminal type).
+  // Makes ready to take over the terminal and installs the break handlers.
+  // Returns nullptr, or a sentence saying why it could not (standard input
+  // or output not a terminal, an unknown terminal type). The terminal itself
+  // is taken when the screen is first shown or a key first read.
   const char* OpenConsole();
   // Shows what is pending and gives the terminal back; safe to call twice.
+  // Before the screen was ever shown, the terminal is left untouched.
   void CloseConsole();
   // After a BreakRequest: waiting keys dropped, "^C" and a line end shown,
   // the terminal given back.
@@ -54,6 +60,9 @@ class Console {
   bool KeyWaiting();
   // Shows the screen and sleeps until a key byte is waiting.
   void WaitForKey();
+  // Whether Esc under the too-small-window notice ends the key reads with
+  // LeaveRequest (true) or is dropped like every other key there.
+  void AllowLeaveUnderNotice(bool allowed) { leaveAllowed_ = allowed; }
   // Waits for and returns the next key byte. An extended key gives 0, then
   // its PC scan code on the next call.
   uint8_t GetKey();
@@ -95,6 +104,8 @@ class Console {
   void CheckBreak();
   // Sets the break flag and drops the waiting keys.
   void NoteBreak();
+  // Throws LeaveRequest once the operator asked to leave under the notice.
+  void CheckLeave();
   void ReadInput(bool wait);
   InputEvent TakeInput(bool wait);
   void LineEditor();
@@ -108,6 +119,9 @@ class Console {
   KeyQueue keys_;
   LineBuffer line_;
   bool open_ = false;
+  bool used_ = false;  // the terminal has been asked to draw or read
+  bool leaveAllowed_ = false;
+  bool leaveAsked_ = false;
 };
 
 }  // namespace console

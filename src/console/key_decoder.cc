@@ -30,6 +30,7 @@ constexpr uint8_t Can = 0x18;
 constexpr uint8_t Sub = 0x1A;
 constexpr uint8_t Del = 0x7F;
 constexpr int MaxSequenceLength = 64;  // longer, and it is taken as far as it goes
+constexpr int MetaZero = 0xB0;         // '0' with the high bit set: the 8-bit meta Alt+0
 
 constexpr KeyBytes NoKey{};  // bytes with no meaning for the editor
 constexpr KeyBytes Ordinary(uint8_t code) {
@@ -198,7 +199,8 @@ constexpr LetterKey CursorLetters[] = {
 // keys of PuTTY (F1 to F12 on M to X, Shift on Y to j, Ctrl on k to v) and
 // the SCO editing keys. CSI O (SCO F3) and CSI I (SCO Page Up) are read as
 // the focus reports they also are, and so as nothing, unless the terminal
-// type's entry names them; CSI Z is Shift+Tab everywhere else.
+// type's entry names them; CSI Z is Shift+Tab everywhere else. The function
+// keys are keys only in the families that send them (ScoFunctionKeys).
 constexpr LetterKey ScoLetters[] = {
     {'M', BaseFunction(1)},
     {'N', BaseFunction(2)},
@@ -222,6 +224,37 @@ constexpr const char* ScoCtrl = "klmnopqrstuv";
 constexpr const char* Vt100PlusFinals = "TUVWXYZ[";  // F5 to F12
 constexpr const char* KeypadFinals = "jklmnopqrstuvwxy";
 constexpr const char* KeypadCharacters = "*+,-./0123456789";
+
+// Sequences that only one family sends, with the key they are there; in any
+// other family they are what the tables below make of them.
+struct FamilyKey {
+  KeyFamily Family;
+  const char* Sequence;
+  KeyBytes Key;
+};
+constexpr FamilyKey FamilyKeys[] = {
+    // st with the keypad in normal mode (its Delete would otherwise be the
+    // SCO F4).
+    {KeyFamily::St, "\x1b[P", Extended(scan::Delete)},
+    {KeyFamily::St, "\x1b[4h", Extended(scan::Insert)},
+    {KeyFamily::St, "\x1b[4~", Extended(scan::End)},
+};
+
+// The families whose terminals send the SCO function keys, and the type
+// names (TERM's first letters) of each family.
+bool ScoFunctionKeys(KeyFamily family) {
+  return family == KeyFamily::Xterm || family == KeyFamily::Sco;
+}
+struct FamilyName {
+  const char* Prefix;
+  bool WholeOrDash;  // the name itself, or it and a dash ("st", "st-256color")
+  KeyFamily Family;
+};
+constexpr FamilyName FamilyNames[] = {
+    {"xterm", false, KeyFamily::Xterm}, {"putty", false, KeyFamily::Xterm},
+    {"sco", false, KeyFamily::Sco},     {"st", true, KeyFamily::St},
+    {"stterm", true, KeyFamily::St},
+};
 
 bool IsParameter(uint8_t b) {
   return b >= 0x30 && b <= 0x3F;
@@ -306,7 +339,7 @@ int IndexIn(const char* set, char c) {
 }
 
 // The key of a CSI sequence: body holds its parameters and intermediates.
-KeyBytes CsiKey(std::string_view body, char final, bool linuxForm) {
+KeyBytes CsiKey(std::string_view body, char final, bool linuxForm, KeyFamily family) {
   if (linuxForm) {
     if (final >= 'A' && final <= 'E') return Function(final - 'A' + 1);
     return UnknownKey;
@@ -331,11 +364,14 @@ KeyBytes CsiKey(std::string_view body, char final, bool linuxForm) {
   }
   if (count == 0) {
     if (final == 'I' || final == 'O') return NoKey;  // focus reports
+    bool sco = ScoFunctionKeys(family);
     if (const LetterKey* k = FindLetter(ScoLetters, final))
-      return WithModifiers(k->base, NoModifiers);
+      return sco || k->base.function == 0 ? WithModifiers(k->base, NoModifiers) : UnknownKey;
     int shifted = IndexIn(ScoShifted, final);
-    if (shifted == 0 || shifted >= 6) return Function(shifted + 1, Modifier::Shift);
-    if (int i = IndexIn(ScoCtrl, final); i >= 0) return Function(i + 1, Modifier::Ctrl);
+    if (shifted == 0 || shifted >= 6)
+      return sco ? Function(shifted + 1, Modifier::Shift) : UnknownKey;
+    if (int i = IndexIn(ScoCtrl, final); i >= 0)
+      return sco ? Function(i + 1, Modifier::Ctrl) : UnknownKey;
   }
   // xterm's "1;m" form, and a lone modifier as older terminals send it.
   int modifiers = count == 2 && first == 1 ? second : count == 1 ? first : NoModifiers;
@@ -365,13 +401,13 @@ KeyBytes Ss3Key(std::string_view body, char final) {
 }
 
 // A complete CSI or SS3 sequence from intro (the byte after its ESC) to end.
-KeyBytes SequenceKey(std::span<const uint8_t> in, int intro, int end) {
+KeyBytes SequenceKey(std::span<const uint8_t> in, int intro, int end, KeyFamily family) {
   char final = static_cast<char>(in[end - 1]);
   bool linuxForm = in[intro] == '[' && end - intro == 3 && in[intro + 1] == '[';
   std::string_view body(reinterpret_cast<const char*>(in.data()) + intro + 1,
                         static_cast<size_t>(end - intro - 2));
   if (in[intro] == 'O') return Ss3Key(body, final);
-  return CsiKey(linuxForm ? std::string_view{} : body, final, linuxForm);
+  return CsiKey(linuxForm ? std::string_view{} : body, final, linuxForm, family);
 }
 
 // The same key with Alt held, for ESC before a sequence.
@@ -425,10 +461,14 @@ struct Decoder {
   }
   bool Waited(KeyTime since, KeyTime wait) const { return now - since >= wait; }
 
-  // A complete sequence of the given extent: the entry's meaning first.
+  // A complete sequence of the given extent: the entry's meaning first,
+  // then the family's.
   DecodedKey Sequence(int end, KeyBytes builtIn) const {
-    if (const EntryKey* e = FindInEntry(in.first(static_cast<size_t>(end)), settings))
-      return Take(end, e->Key);
+    std::span<const uint8_t> bytes = in.first(static_cast<size_t>(end));
+    if (const EntryKey* e = FindInEntry(bytes, settings)) return Take(end, e->Key);
+    std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (const FamilyKey& k : FamilyKeys)
+      if (k.Family == settings.Family && s == k.Sequence) return Take(end, k.Key);
     return Take(end, builtIn);
   }
 
@@ -494,7 +534,7 @@ struct Decoder {
     Scanned s = ScanSequence(in, intro);
     switch (s.extent) {
       case Extent::Complete: {
-        KeyBytes k = SequenceKey(in, intro, s.end);
+        KeyBytes k = SequenceKey(in, intro, s.end, settings.Family);
         return Sequence(s.end, alt ? WithAlt(k) : k);
       }
       case Extent::Incomplete: {
@@ -523,11 +563,16 @@ struct Decoder {
   }
 
   // One typed character: a byte below 0x80 as its key, or a UTF-8 character
-  // as the code page byte of its glyph.
+  // as the code page byte of its glyph. An 8-bit meta digit without a glyph
+  // is Alt with the digit.
   DecodedKey TypedCharacter() const {
     uint8_t b = in[0];
     if (b < 0x80) return Take(1, SingleByte(b));
-    if (!settings.Utf8) return Take(1, NoKey);  // not a character here: dropped alone
+    if (!settings.Utf8) {
+      if (b >= MetaZero && b <= MetaZero + 9)
+        return Take(1, Extended(scan::AltDigit(b - MetaZero)));
+      return Take(1, NoKey);  // not a character here: dropped alone
+    }
     text::DecodedUtf8 c = text::DecodeUtf8({reinterpret_cast<const char*>(in.data()), in.size()});
     if (c.Status == text::Utf8Status::Invalid) return Take(1, NoKey);
     if (c.Status == text::Utf8Status::Incomplete) {
@@ -540,7 +585,10 @@ struct Decoder {
     // 127) are no keys, so typing them gives nothing.
     std::optional<uint8_t> byte = text::ByteForGlyph(c.Character);
     bool upperHalf = byte && *byte >= 0x80;
-    return Take(c.Length, upperHalf ? Ordinary(*byte) : NoKey);
+    if (upperHalf) return Take(c.Length, Ordinary(*byte));
+    if (c.Character >= MetaZero && c.Character <= MetaZero + 9)
+      return Take(c.Length, Extended(scan::AltDigit(static_cast<int>(c.Character) - MetaZero)));
+    return Take(c.Length, NoKey);
   }
 
   DecodedKey Decode() const {
@@ -576,6 +624,30 @@ DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,
                      std::span<const KeyTime> arrived, KeyTime now,
                      const DecoderSettings& settings) {
   return Decoder{state, bytes, arrived, now, settings}.Decode();
+}
+
+int MetaDigit(Key key) {
+  if (key.IsScanCode()) {
+    for (int digit = 0; digit <= 9; ++digit)
+      if (key.Code() == scan::AltDigit(digit)) return digit;
+    return -1;
+  }
+  if (key.Code() < 0x80) return -1;
+  for (int digit = 0; digit <= 9; ++digit)
+    if (text::ByteForGlyph(static_cast<char32_t>(MetaZero + digit)) == key.Code()) return digit;
+  return -1;
+}
+
+KeyFamily KeyFamilyOf(const char* term) {
+  if (term == nullptr || *term == 0) return KeyFamily::Xterm;
+  std::string_view name(term);
+  for (const FamilyName& f : FamilyNames) {
+    std::string_view prefix(f.Prefix);
+    if (!name.starts_with(prefix)) continue;
+    if (!f.WholeOrDash || name.size() == prefix.size() || name[prefix.size()] == '-')
+      return f.Family;
+  }
+  return KeyFamily::Other;
 }
 
 KeyTime EscapeDelayFrom(const char* escdelay) {

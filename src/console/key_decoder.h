@@ -5,9 +5,9 @@
 // Every escape sequence is taken whole by its grammar (CSI, SS3, ESC before
 // a sequence for Alt, control strings), whatever TERM says; the tables of
 // key_decoder.cc give the sequences of the common terminal families their
-// meaning, and the terminfo entry's strings come first where families
-// disagree. What no table names is a key with no action (scan::Unknown),
-// never a stray Esc.
+// meaning; where families disagree, the terminfo entry's strings come
+// first, then the family of TERM (KeyFamily). What no table names is a key
+// with no action (scan::Unknown), never a stray Esc.
 //
 // The waiting rule: an Esc with nothing behind it is taken alone once
 // EscapeDelay has passed since it came. Once the byte after it shows that a
@@ -21,6 +21,8 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+
+#include "console/pc_keys.h"
 
 namespace console {
 
@@ -50,10 +52,27 @@ struct EntryCapability {
 };
 std::span<const EntryCapability> EntryCapabilities();
 
+// The families of terminals whose key sequences clash: where a sequence is
+// one key in one family and another key (or none) in another, TERM's family
+// decides, after the terminfo entry's own strings.
+enum class KeyFamily {
+  // xterm and what calls itself xterm. PuTTY, which says TERM=xterm, sends
+  // the SCO function keys (CSI M to CSI X, ...) in its SCO mode, so they are
+  // F-keys here.
+  Xterm,
+  Sco,    // the SCO console types: the SCO function keys are theirs
+  St,     // st, which sends CSI P for Delete and CSI 4 h for Insert
+  Other,  // the rest: the SCO function keys are no keys
+};
+
+// The family of a terminal type (TERM); Xterm when there is none.
+KeyFamily KeyFamilyOf(const char* term);
+
 struct DecoderSettings {
   std::span<const EntryKey> Entry;  // the terminal type's key strings
   bool Utf8 = true;                 // the locale's character set; otherwise ASCII
   KeyTime EscapeDelay = DefaultEscapeDelay;
+  KeyFamily Family = KeyFamily::Xterm;
 };
 
 // What the decoder remembers between calls.
@@ -75,6 +94,15 @@ struct DecodedKey {
 DecodedKey DecodeKey(DecoderState& state, std::span<const uint8_t> bytes,
                      std::span<const KeyTime> arrived, KeyTime now,
                      const DecoderSettings& settings);
+
+// Alt+digit in the 8-bit meta form that xterm sends by default: the digit
+// with its high bit set, U+00B0 to U+00B9 in a UTF-8 locale and those bytes
+// in a single-byte one. The decoder hands each on as what it is in typed
+// text: the code page byte of its glyph where the code page has one in its
+// upper half (°, ±, ², µ, ·), otherwise the PC's Alt+digit key, which
+// typed text drops. MetaDigit gives the digit of either, for where keys are
+// commands and not text; -1 for any other key.
+int MetaDigit(Key key);
 
 // The escape delay from the ESCDELAY variable (milliseconds), or the default.
 KeyTime EscapeDelayFrom(const char* escdelay);

@@ -62,8 +62,14 @@ constexpr uint8_t CtrlPageDown = 118;
 constexpr uint8_t CtrlHome = 119;
 constexpr uint8_t CtrlPageUp = 132;
 
+constexpr uint8_t Alt1 = 120;  // to Alt9 = 128, then Alt0 = 129
 constexpr uint8_t AltMinus = 130;
 constexpr uint8_t AltEquals = 131;
+
+// Alt with a digit (0 to 9), as a PC keyboard reports it.
+constexpr uint8_t AltDigit(int digit) {
+  return static_cast<uint8_t>(digit == 0 ? Alt1 + 9 : Alt1 + digit - 1);
+}
 
 // A key the terminal sent that a PC keyboard has no code for (Alt+Up,
 // Ctrl+Shift+F1, a sequence no table knows). No PC key has this scan code,

@@ -14,13 +14,19 @@ enum class InputEvent {
   Keys,    // key bytes were added to the queue
   Redraw,  // the terminal needs the screen again (a resize, a continue after a stop)
   Break,   // Ctrl-C, a break signal, or the terminal went away
+  // Esc while the window is too small and a notice hides the screen: the
+  // operator asks to leave. Every other key typed there is dropped.
+  LeaveAsked,
 };
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Takes over the terminal. On failure, returns a sentence saying why.
+  // Checks that the terminal can be taken over and makes ready to. On
+  // failure, returns a sentence saying why. The terminal itself is taken
+  // (its modes, its screen) at the first Present or ReadInput, so that a
+  // run that ends before either leaves it untouched.
   virtual const char* Open() = 0;
   // Gives the terminal back as it was; does nothing when not open.
   virtual void Close() = 0;

@@ -142,6 +142,61 @@ void Append(TerminalOutput& out, const char* s) {
   if (s != nullptr) Append(out, s, std::strlen(s));
 }
 
+// The length of the padding at s ("$<" digits, one decimal place, "*" and
+// "/" in either order, ">"), or 0 when s does not start with one.
+size_t PaddingAt(const char* s) {
+  if (s[0] != '$' || s[1] != '<') return 0;
+  size_t i = 2;
+  bool digits = false;
+  while (s[i] >= '0' && s[i] <= '9') digits = true, ++i;
+  if (s[i] == '.') {
+    ++i;
+    while (s[i] >= '0' && s[i] <= '9') digits = true, ++i;
+  }
+  if (!digits) return 0;
+  for (int k = 0; k < 2 && (s[i] == '*' || s[i] == '/'); ++k) ++i;
+  return s[i] == '>' ? i + 1 : 0;
+}
+
+// Points each capability of out.Caps at its copy without padding.
+void StripCapabilities(TerminalOutput& out) {
+  TerminalCapabilities& c = out.Caps;
+  const char** strings[] = {
+      &c.CursorAddress,
+      &c.ColumnAddress,
+      &c.RowAddress,
+      &c.CursorRight,
+      &c.CursorLeft,
+      &c.CursorDown,
+      &c.CursorUp,
+      &c.ParmRight,
+      &c.ParmLeft,
+      &c.ParmDown,
+      &c.ParmUp,
+      &c.CarriageReturn,
+      &c.Home,
+      &c.ClearScreen,
+      &c.ExitAttributes,
+      &c.Bold,
+      &c.Blink,
+      &c.Reverse,
+      &c.Bell,
+      &c.SetAnsiForeground,
+      &c.SetAnsiBackground,
+      &c.SetForeground,
+      &c.SetBackground,
+  };
+  size_t used = 0;
+  for (const char** s : strings) {
+    if (*s == nullptr) continue;
+    char* to = out.CapabilityText + used;
+    int n = WithoutPadding(*s, to, sizeof out.CapabilityText - used);
+    if (n < 0) continue;  // no room: kept as it is
+    *s = to;
+    used += static_cast<size_t>(n) + 1;
+  }
+}
+
 void AppendGlyph(TerminalOutput& out, char32_t glyph) {
   char bytes[4];
   Append(out, bytes, text::EncodeUtf8(glyph, bytes));
@@ -306,8 +361,25 @@ bool ClearForRedraw(TerminalOutput& out) {
 
 }  // namespace
 
-void SetUpOutput(TerminalOutput& out, const TerminalCapabilities& caps, bool utf8) {
-  out.Caps = caps;
+int WithoutPadding(const char* capability, char* to, size_t room) {
+  size_t length = 0;
+  for (const char* s = capability; *s != 0;) {
+    if (size_t padding = PaddingAt(s)) {
+      s += padding;
+      continue;
+    }
+    if (length + 1 >= room) return -1;
+    to[length++] = *s++;
+  }
+  if (room == 0) return -1;
+  to[length] = 0;
+  return static_cast<int>(length);
+}
+
+void SetUpOutput(TerminalOutput& out, const TerminalCapabilities& given, bool utf8) {
+  out.Caps = given;
+  StripCapabilities(out);
+  const TerminalCapabilities& caps = out.Caps;
   out.Utf8 = utf8;
   bool ansi = caps.SetAnsiForeground != nullptr && caps.SetAnsiBackground != nullptr;
   bool pc = caps.SetForeground != nullptr && caps.SetBackground != nullptr;

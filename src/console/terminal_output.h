@@ -100,10 +100,22 @@ struct TerminalOutput {
   unsigned BellsRung = 0;
 
   OutputBuffer* Buffer = nullptr;
+
+  // The capabilities' strings as Caps points to them: the given ones with
+  // their padding taken out.
+  char CapabilityText[2048] = {};
 };
 
-// Chooses the palette and prepares the colour strings; the terminal is then
-// taken as unknown.
+// Copies a capability string without its padding ("$<5>", "$<2*/>"): the
+// delays that old terminals needed are sent as text by one that does not
+// know them, and no terminal in use now needs them. At most room - 1 bytes
+// are written, and a closing 0; returns the length, or -1 when it does not
+// fit (nothing usable is written then).
+int WithoutPadding(const char* capability, char* to, size_t room);
+
+// Chooses the palette and prepares the colour strings from the
+// capabilities, their padding taken out; the terminal is then taken as
+// unknown.
 void SetUpOutput(TerminalOutput& out, const TerminalCapabilities& caps, bool utf8);
 
 // Appends the bytes that make the terminal show the model: its rows that fit

@@ -13,6 +13,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "console/pc_keys.h"
 #include "console/system_terminal.h"
 #include "signals/break_request.h"
+#include "signals/crash_cleanup.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -41,7 +43,9 @@ constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
 // While a break is pending, output that the terminal has not taken for
 // this long is dropped, so that a stalled terminal cannot hold the program.
 constexpr KeyTime StalledOutputLimit = std::chrono::milliseconds(500);
-// No wait in ppoll lasts longer than this; the flags are looked at again.
+// No timed wait in ppoll lasts longer than this; the flags are looked at
+// again. A wait for keys with nothing pending has no limit: the signals
+// that matter wake it.
 constexpr int LongestWaitMs = 1000;
 
 // The signals that must not slip in between looking at the flags and
@@ -50,11 +54,9 @@ constexpr int LongestWaitMs = 1000;
 constexpr int WakingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The signals the terminal handles itself, in the order of its
-// previousActions_: first the crash signals, on which it gives the terminal
-// back and dies as the signal's previous action has it.
-constexpr int HandledSignals[] = {SIGSEGV, SIGBUS,   SIGFPE,  SIGILL,
-                                  SIGABRT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr size_t CrashSignalCount = 5;
+// previousActions_. The crash signals have the crash path
+// (signals/crash_cleanup.h), which runs this terminal's give-back first.
+constexpr int HandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The one piece of this terminal's state outside its object: a signal
 // handler is given nothing but the signal, so it reaches the terminal that
@@ -117,12 +119,11 @@ TerminalCapabilities LoadCapabilities() {
   return c;
 }
 
+// Adds a capability string, its padding taken out, if it fits whole.
 void AddTo(char* to, size_t room, size_t& length, const char* s) {
-  if (s == nullptr) return;
-  size_t n = std::strlen(s);
-  if (length + n > room) return;
-  std::memcpy(to + length, s, n);
-  length += n;
+  if (s == nullptr || length >= room) return;
+  int n = WithoutPadding(s, to + length, room - length);
+  if (n >= 0) length += static_cast<size_t>(n);
 }
 
 // A terminal type as it may be shown in a sentence: printable and short.
@@ -169,10 +170,10 @@ short PosixTerminal::Wait(int fd, short events, int timeoutMs, bool evenIfFlagge
     if (sigismember(&blocked, sig) == 1) sigdelset(&open, sig);
   short got = 0;
   if (evenIfFlagged || (!BreakRequested && !SignalsPending())) {
-    if (timeoutMs < 0 || timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
+    if (timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
     struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     struct pollfd p = {fd, events, 0};
-    if (ppoll(&p, 1, &limit, &open) > 0) got = p.revents;
+    if (ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &open) > 0) got = p.revents;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return got;
@@ -212,12 +213,15 @@ void PosixTerminal::FlushBuffer(OutputBuffer& buffer) {
 
 // ---- Taking over and giving back
 
-// On leaving, a terminal without an alternate screen keeps the editor's
-// last screen, and the shell goes on from its last row.
+// The enter sequence undone in reverse order: the keypad back in normal
+// mode, then the alternate screen left. A terminal without an alternate
+// screen keeps the editor's last screen, and the shell goes on from its
+// last row.
 void PosixTerminal::PrepareLeaveSequence() {
   char sequence[sizeof leaveSequence_];
   size_t length = 0;
   AddTo(sequence, sizeof sequence, length, String("sgr0"));
+  AddTo(sequence, sizeof sequence, length, String("rmkx"));
   if (String("rmcup") == nullptr && writer_.Caps.CursorAddress != nullptr)
     AddTo(sequence, sizeof sequence, length,
           tiparm(writer_.Caps.CursorAddress, writer_.Rows - 1, 0));
@@ -228,11 +232,14 @@ void PosixTerminal::PrepareLeaveSequence() {
   leaveLength_ = static_cast<std::sig_atomic_t>(length);
 }
 
-// The keypad is left in the mode the shell had (normal mode), so that its
-// digits stay digits; the key decoder knows both forms of the cursor keys.
+// The alternate screen, then the keypad in the mode the entry's key strings
+// are for (application mode), as curses programs set it, so that the keys
+// arrive as the entry lists them. The decoder takes the keypad's digits in
+// that mode as digits.
 void PosixTerminal::PrepareEnterSequence() {
   enterLength_ = 0;
   AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smcup"));
+  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smkx"));
 }
 
 void PosixTerminal::SetEditorModes() {
@@ -249,29 +256,61 @@ void PosixTerminal::SetEditorModes() {
 // The editor's modes, non-blocking descriptors, and a full redraw with the
 // enter sequence in front.
 void PosixTerminal::TakeTerminal() {
+  taken_ = true;
   if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &editorModes_);
   if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_ | O_NONBLOCK);
   if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_ | O_NONBLOCK);
-  entered_ = false;
+  entered_ = 0;
   ForgetShown(writer_);
   noticeShown_ = false;
 }
 
 // Async-signal-safe: the crash path uses it too. The modes change at once,
-// not after the output drains, which a stalled terminal never does. When
-// output was dropped, the descriptors stay non-blocking, or the last words
-// written on the way out would hang on that terminal.
+// not after the output drains, which a stalled terminal never does. The
+// descriptions the program shares with the shell get their flags back
+// (blocking) on every way out, or the next program in the shell would find
+// its terminal non-blocking.
 void PosixTerminal::RestoreShellSettings() {
   if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes_);
-  if (outputDropped_) return;
   if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_);
   if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_);
 }
 
-void PosixTerminal::GiveBackTerminal() {
-  if (entered_) WriteAll(leaveSequence_, leaveLength_);
-  entered_ = false;
+// On a terminal that has stalled, what cannot be written now is dropped:
+// the leave sequence goes out if the terminal takes it at once. Then the
+// last words that main writes must not hang on it either, while the
+// shell's own description is blocking again: standard output (and
+// standard error, where it is the same terminal) move to a description of
+// the terminal of the program's own, which stays non-blocking.
+void PosixTerminal::LeaveStalledTerminal() {
+  // Output the terminal has not sent yet is dropped, to make room.
+  tcflush(STDOUT_FILENO, TCOFLUSH);
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
   RestoreShellSettings();
+  if (ownOutputPath_[0] == '\0') return;
+  int own = open(ownOutputPath_, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return;
+  struct stat out, err;
+  bool errorToo = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+                  S_ISCHR(err.st_mode) && err.st_rdev == out.st_rdev;
+  dup2(own, STDOUT_FILENO);
+  if (errorToo) dup2(own, STDERR_FILENO);
+  close(own);
+}
+
+void PosixTerminal::GiveBackTerminal() {
+  bool entered = entered_ != 0;
+  bool taken = taken_;
+  entered_ = 0;
+  taken_ = false;
+  // Entered implies taken: the enter sequence goes out only once the
+  // terminal is the editor's.
+  if (entered && outputDropped_) {
+    LeaveStalledTerminal();
+    return;
+  }
+  if (entered) WriteAll(leaveSequence_, leaveLength_);
+  if (taken) RestoreShellSettings();
 }
 
 // Async-signal-safe.
@@ -279,23 +318,16 @@ void PosixTerminal::RestoreAfterCrash() {
   if (!open_) return;
   open_ = false;
   // Still non-blocking: a stalled terminal cannot hold the crash.
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
+  if (entered_) {
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
+  }
   RestoreShellSettings();
 }
 
 // ---- Signals
 
-void PosixTerminal::OnCrashSignal(int sig) {
-  PosixTerminal* terminal = HandlingTerminal.load();
-  if (terminal == nullptr) {
-    signal(sig, SIG_DFL);
-  } else {
-    terminal->RestoreAfterCrash();
-    for (size_t i = 0; i < CrashSignalCount; ++i) {
-      if (HandledSignals[i] == sig) sigaction(sig, &terminal->previousActions_[i], nullptr);
-    }
-  }
-  raise(sig);
+void PosixTerminal::OnCrash() {
+  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->RestoreAfterCrash();
 }
 
 void PosixTerminal::OnResize(int) {
@@ -318,12 +350,11 @@ void PosixTerminal::InstallHandlers() {
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < HandledSignalCount; ++i) {
     int sig = HandledSignals[i];
-    action.sa_handler = sig == SIGWINCH  ? OnResize
-                        : sig == SIGTSTP ? OnStop
-                        : sig == SIGCONT ? OnContinue
-                                         : OnCrashSignal;
+    action.sa_handler = sig == SIGWINCH ? OnResize : sig == SIGTSTP ? OnStop : OnContinue;
     sigaction(sig, &action, &previousActions_[i]);
   }
+  SetCrashRestore(OnCrash);
+  InstallCrashHandlers();
 }
 
 void PosixTerminal::RestoreHandlers() {
@@ -331,6 +362,7 @@ void PosixTerminal::RestoreHandlers() {
   for (size_t i = 0; i < HandledSignalCount; ++i)
     sigaction(HandledSignals[i], &previousActions_[i], nullptr);
   handlersInstalled_ = false;
+  SetCrashRestore(nullptr);
   PosixTerminal* self = this;
   HandlingTerminal.compare_exchange_strong(self, nullptr);
 }
@@ -385,7 +417,8 @@ bool PosixTerminal::TooSmall() const {
 void PosixTerminal::ShowSizeNotice() {
   int length = std::snprintf(noticeText_, sizeof noticeText_,
                              "Please make this window at least %d columns wide and %d rows high "
-                             "(it is %d x %d).",
+                             "(it is %d x %d). Esc leaves if nothing was changed; Ctrl-C stops "
+                             "without saving.",
                              MinimumColumns, MinimumRows, writer_.Columns, writer_.Rows);
   AppendNotice(writer_, std::string_view(noticeText_, static_cast<size_t>(length)));
   noticeShown_ = true;
@@ -403,6 +436,7 @@ void PosixTerminal::LoadEntryKeys(bool utf8) {
   keySettings_.Entry = std::span<const EntryKey>(entryKeys_, count);
   keySettings_.Utf8 = utf8;
   keySettings_.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
+  keySettings_.Family = KeyFamilyOf(std::getenv("TERM"));
 }
 
 // Reads once what the terminal has, without waiting. The decoder reads
@@ -432,8 +466,9 @@ void PosixTerminal::ReadAvailable() {
 }
 
 // Hands decoded keys to the queue while it has room for a whole key. While
-// the notice hides the screen, keys are dropped; Ctrl-C still breaks.
-// Break for Ctrl-C or a gone terminal, Keys if a key was queued.
+// the notice hides the screen, keys are dropped; Ctrl-C still breaks, and
+// Esc asks to leave. Break for Ctrl-C or a gone terminal, LeaveAsked for
+// that Esc, Keys if a key was queued.
 InputEvent PosixTerminal::DecodePending(KeyQueue& keys) {
   bool any = false;
   decodeAgainAt_ = KeyTime{-1};
@@ -456,7 +491,10 @@ InputEvent PosixTerminal::DecodePending(KeyQueue& keys) {
     std::memmove(pendingBytes_, pendingBytes_ + used, pendingCount_);
     std::memmove(pendingTimes_, pendingTimes_ + used, pendingCount_ * sizeof(KeyTime));
     if (d.Key.Count == 1 && d.Key.Bytes[0] == key::CtrlC) return InputEvent::Break;
-    if (noticeShown_) continue;
+    if (noticeShown_) {
+      if (d.Key.Count == 1 && d.Key.Bytes[0] == key::Esc) return InputEvent::LeaveAsked;
+      continue;
+    }
     for (int i = 0; i < d.Key.Count; ++i) keys.Push(d.Key.Bytes[i]);
     any = any || d.Key.Count > 0;
   }
@@ -514,9 +552,13 @@ const char* PosixTerminal::Open() {
   SetEditorModes();
   shellInputFlags_ = fcntl(STDIN_FILENO, F_GETFL);
   shellOutputFlags_ = fcntl(STDOUT_FILENO, F_GETFL);
+  if (ttyname_r(STDOUT_FILENO, ownOutputPath_, sizeof ownOutputPath_) != 0)
+    ownOutputPath_[0] = '\0';
   InstallHandlers();
   open_ = true;
-  TakeTerminal();
+  // The terminal itself is taken at the first drawing or key read, so that
+  // a run that ends before either (a file that does not load) leaves the
+  // terminal as it was and writes nothing to it.
   return nullptr;
 }
 
@@ -528,10 +570,11 @@ void PosixTerminal::Close() {
 
 void PosixTerminal::Present(const Screen& screen) {
   if (!open_) return;
+  if (!taken_) TakeTerminal();
   ServiceSignals();
   if (!entered_) {
     AppendBytes(writer_, std::string_view(enterSequence_, enterLength_));
-    entered_ = true;
+    entered_ = 1;
   }
   if (TooSmall()) {
     if (!noticeShown_) ShowSizeNotice();
@@ -547,6 +590,7 @@ void PosixTerminal::Present(const Screen& screen) {
 // wake-up by the decoder's own deadline (a lone Esc, say) is read as well.
 InputEvent PosixTerminal::ReadInput(KeyQueue& keys, bool wait) {
   if (!open_) return InputEvent::None;
+  if (!taken_) TakeTerminal();
   if (!wait) return TakeInput(keys);
   for (;;) {
     if (BreakSeen()) return InputEvent::Break;

@@ -38,8 +38,8 @@ class PosixTerminal final : public Terminal {
   static constexpr size_t PendingRoom = 256;
   static constexpr size_t MaxEntryKeys = 64;
   // The signals this terminal handles itself (HandledSignals in
-  // terminal_posix.cc): the crash signals, resize, stop and continue.
-  static constexpr size_t HandledSignalCount = 8;
+  // terminal_posix.cc): resize, stop and continue.
+  static constexpr size_t HandledSignalCount = 3;
 
   // Waiting and writing out.
   short Wait(int fd, short events, int timeoutMs, bool evenIfFlagged = false);
@@ -55,6 +55,7 @@ class PosixTerminal final : public Terminal {
   void TakeTerminal();
   void RestoreShellSettings();
   void GiveBackTerminal();
+  void LeaveStalledTerminal();
   void RestoreAfterCrash();
   void InstallHandlers();
   void RestoreHandlers();
@@ -72,9 +73,9 @@ class PosixTerminal final : public Terminal {
   InputEvent DecodePending(KeyQueue& keys);
   InputEvent TakeInput(KeyQueue& keys);
 
-  // Signal handlers: they only set flags, or (the crash signals) restore
-  // the terminal and die.
-  static void OnCrashSignal(int sig);
+  // Signal handlers: they only set flags. OnCrash is the crash path's
+  // give-back of the terminal (signals/crash_cleanup.h).
+  static void OnCrash();
   static void OnResize(int);
   static void OnStop(int);
   static void OnContinue(int);
@@ -85,6 +86,8 @@ class PosixTerminal final : public Terminal {
   // The descriptors' flags as the shell had them; the editor adds O_NONBLOCK.
   int shellInputFlags_ = -1;
   int shellOutputFlags_ = -1;
+  // The terminal's own name, to open it anew on the way out of a stall.
+  char ownOutputPath_[256] = "";
 
   // The terminal's modes as the shell had them, and as the editor wants them.
   struct termios shellModes_ {};
@@ -101,12 +104,13 @@ class PosixTerminal final : public Terminal {
   // only has to write them.
   char enterSequence_[256];
   size_t enterLength_ = 0;
-  bool entered_ = false;  // the enter sequence has gone out
+  bool taken_ = false;                      // the editor's modes and flags are set
+  volatile std::sig_atomic_t entered_ = 0;  // the enter sequence has gone out
   char leaveSequence_[256];
   volatile std::sig_atomic_t leaveLength_ = 0;
 
   bool noticeShown_ = false;
-  char noticeText_[160];
+  char noticeText_[200];
 
   // Set by signal handlers.
   volatile std::sig_atomic_t resizePending_ = 0;

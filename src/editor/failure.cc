@@ -31,6 +31,7 @@ int RuntimeErrorStop(const IoResult& result, ReportStream stream) {
                result.Place.Offset);
   std::fflush(to);
   if (!result.Detail.empty()) Say(result.Detail);
+  if (!result.Aftermath.empty()) Say(result.Aftermath);
   return result.ErrorNumber & 0xFF;
 }
 

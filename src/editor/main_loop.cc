@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "console/key_decoder.h"
 #include "console/pc_keys.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
@@ -72,8 +73,15 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     return RunEnd::WithStatus(exit_status::NotATerminal);
   }
   try {
+    // The terminal is taken only at the first drawing, so during the load
+    // Ctrl-C is still the shell's interrupt signal, which the file layer's
+    // waits see through the break flag.
     if (MaybeEnd end = CheckIo(LoadUserFile(session.File, session.Table)))
       return Closed(console, *end);
+    // From here on the terminal is raw, and Ctrl-C is a key, not a signal:
+    // a write-back's waits look for it at every step. A key read without
+    // waiting never throws.
+    session.File.SetStopPoll([&console] { console.KeyWaiting(); });
     std::optional<int16_t> first = StartRecord(session.Table, start);
     if (!first) {
       console.CloseConsole();
@@ -86,22 +94,34 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     session.Table.Modified = false;
 
     if (MaybeEnd end = Browse(session)) return Closed(console, *end);
-    console.ClearScreen();
-    console.CloseConsole();
-    return RunEnd::WithStatus(exit_status::Success);
+  } catch (const console::LeaveRequest&) {
+    // Esc under the small-window notice, with nothing changed: as Esc at
+    // the record screen.
   } catch (const console::BreakRequest&) {
     console.CloseAfterBreak();
     return RunEnd::ByBreak();
   }
+  console.ClearScreen();
+  console.CloseConsole();
+  return RunEnd::WithStatus(exit_status::Success);
 }
 
 MaybeEnd HandleKey(EditorSession& session) {
   console::Console& console = session.Console;
+  // Under the small-window notice only Esc does anything, and only when the
+  // write-back offer, which needs the screen, has nothing to offer. Nothing
+  // changes the table between here and the next key read of this loop but
+  // a confirmed entry, which returns here first.
+  console.AllowLeaveUnderNotice(!session.Table.Modified);
   // Sleeps until a key arrives instead of polling KeyWaiting.
   console.WaitForKey();
   uint8_t byte = console.GetKey();
   session.LastKey =
       byte == console::key::Extended ? Key::ScanCode(console.GetKey()) : Key::Character(byte);
+  // Alt+digit stands for the F-key of that number, also as a terminal's
+  // 8-bit meta character; in an entry that character is text.
+  if (int digit = console::MetaDigit(session.LastKey); digit >= 0)
+    session.LastKey = Key::ScanCode(scan::FunctionKey(digit == 0 ? 10 : digit));
   MaybeEnd end;
   if (session.LastKey.IsScanCode()) {
     switch (session.LastKey.Code()) {

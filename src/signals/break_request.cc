@@ -1,13 +1,16 @@
 // The break flag and the handlers that set it.
 #include "signals/break_request.h"
 
+#include "signals/crash_cleanup.h"
+
 volatile std::sig_atomic_t BreakRequested = 0;
 
 namespace {
 
 // Every signal whose default action ends the process, apart from SIGKILL
-// (which cannot be caught), the crash signals (the terminal layer restores
-// the terminal and lets them kill), and SIGPIPE and SIGXFSZ (ignored).
+// (which cannot be caught), the crash signals (crash_cleanup.cc undoes what
+// it must and lets them kill), and SIGPIPE and SIGXFSZ (ignored); and the
+// real-time signals, SIGRTMIN to SIGRTMAX, which are known only at run time.
 constexpr int BreakSignals[] = {
     SIGINT,    SIGQUIT,   SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
     SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP,
@@ -31,6 +34,8 @@ void InstallBreakHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART
   for (int sig : BreakSignals) sigaction(sig, &action, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
+  InstallCrashHandlers();
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -41,4 +46,5 @@ void InstallBreakHandlers() {
 
 void AddBreakSignals(sigset_t& set) {
   for (int sig : BreakSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
 }

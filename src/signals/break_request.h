@@ -14,7 +14,8 @@ extern volatile std::sig_atomic_t BreakRequested;
 // with the terminal given back. The handlers do not restart system calls, so
 // a blocking call returns with EINTR and the caller can look at the flag.
 // SIGPIPE and SIGXFSZ are ignored: a closed pipe or a file-size limit is an
-// error return (a full disk for the user file), not death.
+// error return (a full disk for the user file), not death. The crash
+// signals get the crash path (signals/crash_cleanup.h).
 void InstallBreakHandlers();
 
 // Adds the signals that InstallBreakHandlers handles to a set, for code that

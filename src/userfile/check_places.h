@@ -18,6 +18,7 @@ constexpr CheckPlace LoadCount{LoadSegment, 0x0028};
 constexpr CheckPlace LoadRead{LoadSegment, 0x0040};
 constexpr CheckPlace LoadClose{LoadSegment, 0x0050};
 constexpr CheckPlace LoadFolder{LoadSegment, 0x0058};  // new: resolving the file's folder
+constexpr CheckPlace LoadSettle{LoadSegment, 0x0060};  // new: a file that keeps changing
 constexpr CheckPlace WriteOpen{WriteSegment, 0x0010};
 constexpr CheckPlace WriteCreate{WriteSegment, 0x0018};
 constexpr CheckPlace WriteSeek{WriteSegment, 0x0020};

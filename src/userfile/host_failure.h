@@ -10,7 +10,7 @@
 #include "userfile/io_result.h"
 
 inline IoResult Failure(int errorNumber, CheckPlace where, std::string detail) {
-  return IoResult{errorNumber, where, std::move(detail)};
+  return IoResult{errorNumber, where, std::move(detail), {}};
 }
 
 // A host call that failed with err: the sentence is what could not be done,

@@ -15,6 +15,9 @@ struct IoResult {
   int ErrorNumber = 0;
   CheckPlace Place;
   std::string Detail;  // one plain sentence for the operator; empty on success
+  // What became of the operator's work (a failed write-back's rescue copy):
+  // a sentence of its own, said after Detail; empty when there is none.
+  std::string Aftermath;
 
   bool Failed() const { return ErrorNumber != 0; }
 };

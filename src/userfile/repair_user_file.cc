@@ -141,6 +141,8 @@ RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
     int err = errno;
     if (stop.Interrupted(err)) return {RepairOutcome::Interrupted, {}};
     if (err == ENOENT) return {RepairOutcome::ChangedOnDisk, {}};
+    // A lease or a mandatory lock elsewhere: held by another program.
+    if (err == EAGAIN || err == EWOULDBLOCK) return {RepairOutcome::Locked, {}};
     return {RepairOutcome::Failed, HostFailure(err, FileOperation::Open, place::WriteOpen,
                                                "could not open " + state.Path + " for writing")};
   }
@@ -168,7 +170,7 @@ RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
     return {RepairOutcome::ChangedOnDisk, {}};
 
   if (state.KeepBackup) {
-    if (StepResult b = KeepBackupCopy(state, old.Get()); b.Outcome != Step::Done)
+    if (StepResult b = KeepBackupCopy(state, old.Get(), now); b.Outcome != Step::Done)
       return Repaired(std::move(b));
   }
   struct stat written;

@@ -2,10 +2,12 @@
 #include "userfile/system_calls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 ssize_t ReadFully(const StopControl& stop, int fd, uint8_t* data, size_t size) {
   size_t done = 0;
@@ -44,9 +46,21 @@ int FileDescriptor::Close() {
   return rc;
 }
 
+bool PauseForLock(const StopControl& stop) {
+  if (stop.StopRequestedNow()) return false;
+  struct timespec step = {0, LockStepMs * 1000000L};
+  nanosleep(&step, nullptr);
+  return !stop.StopRequestedNow();
+}
+
+std::string HeldElsewhereSentence(const std::string& path) {
+  return path + " is held by another program (a lease or a mandatory lock), so it could not " +
+         "be opened: " + std::strerror(EAGAIN) + ".";
+}
+
 namespace {
 
-// One attempt: 0 taken, else the errno of the refusal.
+// One attempt at the fcntl lock: 0 taken, else the errno of the refusal.
 int TryLock(const StopControl& stop, int fd, LockKind kind, bool perOpenFile) {
   struct flock lock {};
   lock.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
@@ -57,25 +71,44 @@ int TryLock(const StopControl& stop, int fd, LockKind kind, bool perOpenFile) {
   return rc == 0 ? 0 : errno;
 }
 
+void Unlock(int fd, bool perOpenFile) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  fcntl(fd, perOpenFile ? F_OFD_SETLK : F_SETLK, &lock);
+}
+
+// One attempt at the flock lock, as TryLock. A file system without flock
+// locks counts as taken.
+int TryFlock(const StopControl& stop, int fd, LockKind kind) {
+  int operation = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  if (Retrying(stop, [&] { return flock(fd, operation); }) == 0) return 0;
+  int err = errno;
+  if (err == EWOULDBLOCK || err == EINTR) return err;
+  return 0;
+}
+
 }  // namespace
 
 LockResult LockWholeFile(const StopControl& stop, int fd, LockKind kind, int waitMs) {
-  constexpr int StepMs = 50;
   bool perOpenFile = true;
-  for (int waited = 0;; waited += StepMs) {
+  for (int waited = 0;; waited += LockStepMs) {
     int err = TryLock(stop, fd, kind, perOpenFile);
     if (err == EINVAL && perOpenFile) {
       // A kernel without open file description locks.
       perOpenFile = false;
       err = TryLock(stop, fd, kind, perOpenFile);
     }
-    if (err == 0) return LockResult::Taken;
+    bool unsupported = err != 0 && err != EINTR && err != EAGAIN && err != EACCES;
+    if (err == 0 || unsupported) {
+      err = TryFlock(stop, fd, kind);
+      if (err == 0) return unsupported ? LockResult::Unsupported : LockResult::Taken;
+      // Neither lock is held while waiting for the other, so that a program
+      // that takes them in the other order is not held up by this one.
+      if (!unsupported) Unlock(fd, perOpenFile);
+    }
     if (err == EINTR) return LockResult::Interrupted;
-    if (err != EAGAIN && err != EACCES) return LockResult::Unsupported;
     if (waited >= waitMs) return LockResult::HeldElsewhere;
-    if (stop.StopRequested()) return LockResult::Interrupted;
-    struct timespec step = {0, StepMs * 1000000L};
-    nanosleep(&step, nullptr);
-    if (stop.StopRequested()) return LockResult::Interrupted;
+    if (!PauseForLock(stop)) return LockResult::Interrupted;
   }
 }

@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 
 // Whether the load or the write-back should stop early. The program hands in
 // a flag that its signal handlers set; a commit under way is not stopped.
@@ -19,6 +22,15 @@ class StopControl {
 
   // True once the flag is set, unless a commit is under way.
   bool StopRequested() const { return !committing_ && flag_ != nullptr && *flag_ != 0; }
+  // The same, after giving the program a chance to notice a stop that no
+  // signal brings (Ctrl-C typed at a raw terminal): for the waits, which
+  // call it at every step.
+  bool StopRequestedNow() const {
+    if (poll_) poll_();
+    return StopRequested();
+  }
+  // poll: looks for such a stop and sets the flag; it must not throw.
+  void SetPoll(std::function<void()> poll) { poll_ = std::move(poll); }
   // A call failed with EINTR because the program asked to stop.
   bool Interrupted(int err) const { return err == EINTR && StopRequested(); }
 
@@ -30,6 +42,7 @@ class StopControl {
 
  private:
   const volatile std::sig_atomic_t* flag_;
+  std::function<void()> poll_;
   bool committing_ = false;
 };
 
@@ -66,8 +79,21 @@ class FileDescriptor {
   int fd_;
 };
 
-// Whole-file advisory locks: open file description locks where the kernel
-// has them, process locks otherwise.
+// How often a wait for another program's lock, or for a file it holds,
+// tries again and looks at the stop flag.
+constexpr int LockStepMs = 50;
+
+// Sleeps one LockStepMs; false if the program asked to stop meanwhile.
+bool PauseForLock(const StopControl& stop);
+
+// The sentence for a file that another program holds so that it cannot even
+// be opened (a lease, or a mandatory lock: the open fails with EAGAIN).
+std::string HeldElsewhereSentence(const std::string& path);
+
+// Whole-file advisory locks of both kinds that programs take: an fcntl lock
+// (an open file description lock where the kernel has them, a process lock
+// otherwise) and a flock lock. A lock of either kind held elsewhere is a
+// lock held elsewhere.
 enum class LockResult {
   Taken,
   HeldElsewhere,  // another program holds a lock that conflicts

@@ -29,6 +29,10 @@ bool UserFile::KeepsBackup() const {
   return state_->KeepBackup;
 }
 
+void UserFile::SetStopPoll(std::function<void()> poll) {
+  state_->Stop.SetPoll(std::move(poll));
+}
+
 const char* UserFile::BaseName() const {
   return PathBaseName(state_->Path);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,12 @@ class UserFile {
 
   const std::string& Path() const;
   bool KeepsBackup() const;
+  // poll: called at every step of the load's and the write-back's waits (a
+  // lock held elsewhere, a file that keeps changing), at least every
+  // LockStepMs, to notice a stop that no signal brings (Ctrl-C typed at a
+  // raw terminal) and set the stop flag. It must not throw.
+  void SetStopPoll(std::function<void()> poll);
+
   // The last part of the path as the operator named it (QUIZMAR.USR unless
   // the path says otherwise); for the operator's questions.
   const char* BaseName() const;

@@ -2,7 +2,8 @@
 // kept, and the choice of strategy. A file with other hard links must go on
 // being the one file, so it is rewritten in place; any other is replaced by
 // rename, and rewritten in place where the rename strategy is refused. Only
-// a write-back that succeeds updates the remembered file.
+// a write-back that succeeds updates the remembered file; one that fails
+// leaves the table in a rescue copy.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,8 +11,9 @@
 #include "userfile/check_places.h"
 #include "userfile/write_back_steps.h"
 
-WriteBackResult WriteUserTable(UserFile& userFile, UserTable& table, WriteBackMode mode) {
-  UserFile::State& state = userFile.Internals();
+namespace {
+
+WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMode mode) {
   const StopControl& stop = state.Stop;
   const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
   if (stop.StopRequested()) return Stopped;
@@ -20,7 +22,7 @@ WriteBackResult WriteUserTable(UserFile& userFile, UserTable& table, WriteBackMo
   if (std::optional<WriteBackResult> end = CheckBeforeWriting(state, mode, old, now)) return *end;
   if (stop.StopRequested()) return Stopped;
   if (state.KeepBackup && old.Open()) {
-    StepResult b = KeepBackupCopy(state, old.Get());
+    StepResult b = KeepBackupCopy(state, old.Get(), now);
     if (b.Outcome == Step::Interrupted) return Stopped;
     if (b.Outcome == Step::Failed) return WriteFailed(stop, std::move(b.Failure));
   }
@@ -47,4 +49,15 @@ WriteBackResult WriteUserTable(UserFile& userFile, UserTable& table, WriteBackMo
            static_cast<size_t>(CountUnmarked(table)) * RecordSize);
   table.Modified = false;
   return {};
+}
+
+}  // namespace
+
+WriteBackResult WriteUserTable(UserFile& userFile, UserTable& table, WriteBackMode mode) {
+  UserFile::State& state = userFile.Internals();
+  WriteBackResult result = WriteOnce(state, table, mode);
+  // The program stops on a failure: the table goes to disk somewhere first.
+  if (result.Outcome == WriteBackOutcome::Failed)
+    result.Failure.Aftermath = KeepRescueCopy(state, table);
+  return result;
 }

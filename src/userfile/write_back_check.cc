@@ -34,6 +34,54 @@ StepResult CompareWithLoaded(UserFile::State& state, int fd, bool& same) {
   return {};
 }
 
+// What the name holds now, opened if it is a regular file (old), and its
+// status (now). Only a regular file is opened; a link, FIFO or device that
+// appeared there is a changed file, and is never opened or followed. A file
+// held by another program (a lease, or a mandatory lock, refuses the open
+// with EAGAIN) is waited for as a lock is: Locked once waitMs is over.
+std::optional<WriteBackResult> OpenWhatTheNameHolds(UserFile::State& state, int waitMs,
+                                                    FileDescriptor& old, struct stat& now) {
+  const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
+  const StopControl& stop = state.Stop;
+  const RememberedFile& remembered = state.Remembered;
+  const int folder = remembered.Folder.Get();
+  old.Reset(-1);
+  for (int waited = 0;; waited += LockStepMs) {
+    if (Retrying(stop,
+                 [&] { return fstatat(folder, remembered.Name, &now, AT_SYMLINK_NOFOLLOW); }) !=
+            0 ||
+        !S_ISREG(now.st_mode))
+      return std::nullopt;
+    old.Reset(Retrying(stop, [&] {
+      return openat(folder, remembered.Name,
+                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
+    if (old.Open()) break;
+    int err = errno;
+    if (stop.Interrupted(err)) return Stopped;
+    if (err == ENOENT || err == ELOOP) return std::nullopt;
+    if (err != EAGAIN && err != EWOULDBLOCK)
+      return WriteFailed(stop, HostFailure(err, FileOperation::Open, place::WriteOpen,
+                                           "could not open " + state.Path + " for writing"));
+    if (waited >= waitMs) return WriteBackResult{WriteBackOutcome::Locked, {}};
+    if (!PauseForLock(stop)) return Stopped;
+  }
+  if (Retrying(stop, [&] { return fstat(old.Get(), &now); }) != 0 || !S_ISREG(now.st_mode))
+    old.Reset(-1);
+  return std::nullopt;
+}
+
+// Whether the name still leads to the file open as fd.
+bool NameLeadsTo(const UserFile::State& state, const struct stat& locked) {
+  struct stat there;
+  return Retrying(state.Stop,
+                  [&] {
+                    return fstatat(state.Remembered.Folder.Get(), state.Remembered.Name, &there,
+                                   AT_SYMLINK_NOFOLLOW);
+                  }) == 0 &&
+         there.st_dev == locked.st_dev && there.st_ino == locked.st_ino;
+}
+
 }  // namespace
 
 std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteBackMode mode,
@@ -50,30 +98,20 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
                        Failure(error_number::PathNotFound, place::WriteCreate,
                                "the folder " + FolderAsGiven(state.Path) + " no longer exists."));
 
-  // Only a regular file under the name is opened; a link, FIFO or device
-  // that appeared there is a changed file, and is never opened or followed.
-  if (Retrying(stop, [&] { return fstatat(folder, remembered.Name, &now, AT_SYMLINK_NOFOLLOW); }) ==
-          0 &&
-      S_ISREG(now.st_mode)) {
-    old.Reset(Retrying(stop, [&] {
-      return openat(folder, remembered.Name,
-                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }));
-    if (!old.Open()) {
-      int err = errno;
-      if (stop.Interrupted(err)) return Stopped;
-      if (err != ENOENT && err != ELOOP)
-        return WriteFailed(stop, HostFailure(err, FileOperation::Open, place::WriteOpen,
-                                             "could not open " + state.Path + " for writing"));
-    } else if (Retrying(stop, [&] { return fstat(old.Get(), &now); }) != 0 ||
-               !S_ISREG(now.st_mode)) {
-      old.Reset(-1);
+  const int waitMs = mode == WriteBackMode::CompareFirst ? 0 : LockWaitMs;
+  // The lock only counts on the file the name leads to once it is taken:
+  // another write-back may have renamed its new file in while this one
+  // waited on the old. Then the file the name holds now is opened and
+  // locked in turn, and compared below like any other.
+  for (int attempt = 0;; ++attempt) {
+    if (std::optional<WriteBackResult> end = OpenWhatTheNameHolds(state, waitMs, old, now)) {
+      if (end->Outcome != WriteBackOutcome::Locked || mode != WriteBackMode::OverwriteAnyway)
+        return end;
+      return WriteFailed(stop, Failure(ErrorNumberForErrno(EAGAIN, FileOperation::Open),
+                                       place::WriteOpen, HeldElsewhereSentence(state.Path)));
     }
-  }
-
-  if (old.Open()) {
-    switch (LockWholeFile(stop, old.Get(), LockKind::Exclusive,
-                          mode == WriteBackMode::WaitForLock ? LockWaitMs : 0)) {
+    if (!old.Open()) break;
+    switch (LockWholeFile(stop, old.Get(), LockKind::Exclusive, waitMs)) {
       case LockResult::Interrupted:
         return Stopped;
       case LockResult::HeldElsewhere:
@@ -84,6 +122,10 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
       case LockResult::Unsupported:
         break;
     }
+    if (NameLeadsTo(state, now)) break;
+    // A name that keeps changing under us is a file another program is
+    // busy with; nothing is written.
+    if (attempt == 10) return Changed;
   }
   if (mode != WriteBackMode::OverwriteAnyway) {
     if (!old.Open() || now.st_dev != remembered.Device || now.st_ino != remembered.Inode)

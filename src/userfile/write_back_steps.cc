@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "signals/crash_cleanup.h"
 #include "userfile/check_places.h"
 
 int HiddenFile::Create(int folder, const char* folderPath, const char* prefix, const char* baseName,
@@ -45,6 +46,21 @@ int HiddenFile::Create(int folder, const char* folderPath, const char* prefix, c
 
 void HiddenFile::Remove() {
   if (Name[0] != '\0') Retrying(stop_, [&] { return unlinkat(Folder, Name, 0); });
+  Keep();
+}
+
+HiddenFile::~HiddenFile() {
+  if (noted_) ForgetHiddenFile();
+}
+
+void HiddenFile::RemoveOnCrash() {
+  NoteHiddenFile(Folder, Name);
+  noted_ = true;
+}
+
+void HiddenFile::Keep() {
+  if (noted_) ForgetHiddenFile();
+  noted_ = false;
   Name[0] = '\0';
 }
 
@@ -71,27 +87,44 @@ int CountUnmarked(const UserTable& table) {
   return count;
 }
 
-StepResult WriteRecords(UserFile::State& state, const UserTable& table, int fd) {
+size_t EncodeTable(UserFile::State& state, const UserTable& table) {
   size_t at = 0;
   for (int slot = 1; slot <= table.RecordCount; ++slot) {
     if (table[slot].Deleted != 0) continue;
-    if (state.Stop.StopRequested()) return {Step::Interrupted, {}};
     UserRecord record = table[slot].Loaded;
     EncodeRecord(table[slot], record);
-    errno = 0;
-    ssize_t n = WriteFully(state.Stop, fd, record.Bytes.data(), RecordSize);
-    if (n != RecordSize) {
-      int err = errno;
-      std::string what = "could not write record " + std::to_string(slot) + " to " + state.Path;
-      if (n < 0)
-        return StepFailedOrStopped(state.Stop, err, FileOperation::Write, place::WriteRecord, what);
-      if (state.Stop.Interrupted(err)) return {Step::Interrupted, {}};
-      return StepFailed(
-          Failure(error_number::ShortWrite, place::WriteRecord,
-                  what + (err != 0 ? std::string(": ") + std::strerror(err) + "." : ".")));
-    }
     std::memcpy(state.Written + at, record.Bytes.data(), RecordSize);
     at += RecordSize;
   }
-  return {};
+  return at;
+}
+
+namespace {
+
+// The slot whose record is the index-th (from 0) that the write-back keeps.
+int UnmarkedSlot(const UserTable& table, size_t index) {
+  for (int slot = 1; slot <= table.RecordCount; ++slot)
+    if (table[slot].Deleted == 0 && index-- == 0) return slot;
+  return table.RecordCount;
+}
+
+}  // namespace
+
+StepResult WriteRecords(UserFile::State& state, const UserTable& table, int fd) {
+  if (state.Stop.StopRequested()) return {Step::Interrupted, {}};
+  const size_t size = EncodeTable(state, table);
+  // One write of the whole table, so that a reader sees the file before it
+  // or after it and no record in between.
+  errno = 0;
+  ssize_t n = WriteFully(state.Stop, fd, state.Written, size);
+  if (n == static_cast<ssize_t>(size)) return {};
+  int err = errno;
+  int slot = UnmarkedSlot(table, n < 0 ? 0 : static_cast<size_t>(n) / RecordSize);
+  std::string what = "could not write record " + std::to_string(slot) + " to " + state.Path;
+  if (n < 0)
+    return StepFailedOrStopped(state.Stop, err, FileOperation::Write, place::WriteRecord, what);
+  if (state.Stop.Interrupted(err)) return {Step::Interrupted, {}};
+  return StepFailed(
+      Failure(error_number::ShortWrite, place::WriteRecord,
+              what + (err != 0 ? std::string(": ") + std::strerror(err) + "." : ".")));
 }

@@ -61,12 +61,20 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
 class HiddenFile {
  public:
   explicit HiddenFile(const StopControl& stop) : stop_(stop) {}
+  ~HiddenFile();
+  HiddenFile(const HiddenFile&) = delete;
+  HiddenFile& operator=(const HiddenFile&) = delete;
 
   // Creates "<prefix><baseName><suffix>XXXXXX" in the folder, exclusively,
   // and opens it; -1 and errno on failure.
   int Create(int folder, const char* folderPath, const char* prefix, const char* baseName,
              const char* suffix);
   void Remove();
+  // A crash removes it too, until Remove or Keep.
+  void RemoveOnCrash();
+  // It has become a file to keep (renamed into place, or a copy the
+  // operator needs): Remove no longer removes it.
+  void Keep();
 
   int Folder = -1;
   char Name[NAME_MAX + 1] = "";
@@ -75,6 +83,7 @@ class HiddenFile {
 
  private:
   const StopControl& stop_;
+  bool noted_ = false;
 };
 
 // Copies every byte from one file to the other, from the start, through
@@ -84,10 +93,19 @@ int CopyFile(UserFile::State& state, int from, int to);
 // The slots that the write-back keeps.
 int CountUnmarked(const UserTable& table);
 
-// Writes the unmarked slots, in slot order, each through a record of its
-// own that starts from the slot's loaded bytes; the bytes written gather in
-// state.Written.
+// Encodes the unmarked slots, in slot order, into state.Written, each
+// through a record of its own that starts from the slot's loaded bytes: the
+// file's bytes as the write-back writes them. Their count.
+size_t EncodeTable(UserFile::State& state, const UserTable& table);
+
+// Writes the table as EncodeTable has it, in one write.
 StepResult WriteRecords(UserFile::State& state, const UserTable& table, int fd);
+
+// After a failed write-back: writes the table, as the write-back would have
+// written it, to a flushed user file of its own, beside the file or else in
+// the user's runtime, temporary or home folder. The sentence that names it,
+// or says that no copy could be made.
+std::string KeepRescueCopy(UserFile::State& state, const UserTable& table);
 
 // Writes a new file beside the old one and renames it into place. old: the
 // status of the regular file the name holds, or null when it holds none.
@@ -104,5 +122,5 @@ StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, int fd
 
 // Copies the old file, as the name holds it now, to a hidden file and
 // renames that over the backup's name: an older backup, or a link put in
-// its place, is replaced, never written through.
-StepResult KeepBackupCopy(UserFile::State& state, int oldFd);
+// its place, is replaced, never written through. now: the old file's status.
+StepResult KeepBackupCopy(UserFile::State& state, int oldFd, const struct stat& now);

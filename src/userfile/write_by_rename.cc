@@ -32,7 +32,7 @@ StepResult RenameIntoPlace(UserFile::State& state, HiddenFile& fresh, bool repla
     return StepFailed(HostFailure(err, FileOperation::Rename, place::WriteRename,
                                   "could not put the new " + state.Path + " in place"));
   }
-  fresh.Name[0] = '\0';
+  fresh.Keep();
   // The rename is only durable once the folder itself is flushed.
   if (remembered.FolderSyncable) {
     int rc = Retrying(stop, [&] { return fsync(folder); });
@@ -66,6 +66,7 @@ StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, int o
     return StepFailed(HostFailure(err, FileOperation::Open, place::WriteCreate,
                                   "could not create a new file in " + FolderAsGiven(state.Path)));
   }
+  fresh.RemoveOnCrash();
   auto discard = [&](StepResult r) {
     fresh.Remove();
     return r;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 
 #include "support/players.h"
 #include "support/record_bytes.h"
@@ -332,6 +333,30 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
       << DescribeRecords(now)[0];
   EXPECT_EQ(now.size(), before.size());
   EXPECT_TRUE(others().empty());
+}
+
+TEST(Import, TheImportedTableGoesOutInOneWrite) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes(std::vector<TestRecord>(50, Old)));
+  ProgramRun exported = Usredit({"--export=csv"});
+  ASSERT_TRUE(Succeeded(exported));
+  std::ofstream("new.csv") << exported.out;
+  std::string log = folder.Path().string() + ".trace";
+  ProgramRun run = RunProgram({strace, "-f", "-qq", "-s", "0", "-e", "trace=write", "-o", log,
+                               USREDIT_BINARY, "--import=new.csv"},
+                              fs::current_path(), {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_TRUE(Succeeded(run)) << run.err;
+  // The writes to files, not to standard output or error.
+  std::vector<long> writes;
+  std::ifstream in(log);
+  std::regex call(R"(write\((\d+), .*\)\s+=\s+(-?\d+))");
+  std::smatch m;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, m, call) && std::stoi(m[1]) > 2) writes.push_back(std::stol(m[2]));
+  EXPECT_EQ(writes, std::vector<long>{50 * 45});
+  fs::remove(log);
 }
 
 TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {

@@ -137,6 +137,20 @@ TEST_F(ConsoleTest, ShowScreenDrawsAtOnceAndCloseConsoleDrawsWhatIsPending) {
   EXPECT_EQ(script.Presents(), 2);
 }
 
+TEST_F(ConsoleTest, ClosedBeforeAnythingWasShownItDrawsNothing) {
+  console.WriteText("never shown");
+  console.CloseConsole();
+  EXPECT_EQ(script.Presents(), 0);
+  EXPECT_EQ(script.Closes(), 1);
+  // Once shown, the close shows what is pending.
+  ASSERT_EQ(console.OpenConsole(), nullptr);
+  console.ShowScreen();
+  console.WriteText("last");
+  console.CloseConsole();
+  EXPECT_EQ(script.Presents(), 2);
+  EXPECT_EQ(ShownRow(1).substr(0, 4), "last");
+}
+
 // A break signal sets the flag between two console calls; which of them
 // stop on it.
 TEST(ConsoleBreak, ABreakSignalStopsTheNextKeyReadOrWrite) {

@@ -64,6 +64,15 @@ const std::vector<Capability> LinuxEntry = {
     {"kf6", "\x1b[17~"},  {"kf7", "\x1b[18~"},  {"kf8", "\x1b[19~"},  {"kf9", "\x1b[20~"},
     {"khome", "\x1b[1~"}, {"kich1", "\x1b[2~"}, {"knp", "\x1b[6~"},   {"kpp", "\x1b[5~"},
 };
+const std::vector<Capability> StEntry = {
+    {"ka1", "\x1b[1~"},   {"ka3", "\x1b[5~"},   {"kb2", "\x1bOu"},    {"kc1", "\x1b[4~"},
+    {"kc3", "\x1b[6~"},   {"kcub1", "\x1bOD"},  {"kcud1", "\x1bOB"},  {"kcuf1", "\x1bOC"},
+    {"kcuu1", "\x1bOA"},  {"kdch1", "\x1b[3~"}, {"kend", "\x1b[4~"},  {"kf1", "\x1bOP"},
+    {"kf10", "\x1b[21~"}, {"kf11", "\x1b[23~"}, {"kf12", "\x1b[24~"}, {"kf2", "\x1bOQ"},
+    {"kf3", "\x1bOR"},    {"kf4", "\x1bOS"},    {"kf5", "\x1b[15~"},  {"kf6", "\x1b[17~"},
+    {"kf7", "\x1b[18~"},  {"kf8", "\x1b[19~"},  {"kf9", "\x1b[20~"},  {"khome", "\x1b[1~"},
+    {"kich1", "\x1b[2~"}, {"knp", "\x1b[6~"},   {"kpp", "\x1b[5~"},
+};
 // SCO console types list their F3 as CSI O, which is otherwise a focus report.
 const std::vector<Capability> ScoF3Entry = {{"kf3", "\x1b[O"}};
 const std::vector<Capability> NoEntry = {};
@@ -114,9 +123,9 @@ struct Result {
 // what can be decided, and when the decoder asks to wait, either the next
 // chunk comes first or the time runs on to the end of the wait.
 Result Feed(const std::vector<Chunk>& chunks, const std::vector<Capability>& caps, bool utf8 = true,
-            KeyTime escapeDelay = DefaultEscapeDelay) {
+            KeyTime escapeDelay = DefaultEscapeDelay, KeyFamily family = KeyFamily::Xterm) {
   auto entry = EntryFrom(caps);
-  DecoderSettings settings{entry, utf8, escapeDelay};
+  DecoderSettings settings{entry, utf8, escapeDelay, family};
   DecoderState state;
   std::vector<uint8_t> pending;
   std::vector<KeyTime> arrived;
@@ -162,6 +171,7 @@ struct KeyRow {
 
 struct Family {
   const char* terminal;
+  const char* term;  // TERM, whose family decides where families disagree
   const std::vector<Capability>& entry;
   std::vector<KeyRow> rows;
 };
@@ -284,7 +294,7 @@ const std::vector<KeyRow> Vt220HomeEnd = {
 
 std::vector<Family> Families() {
   return {
-      {"xterm (TERM=xterm)", XtermEntry,
+      {"xterm (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(XtermF),
              XtermModifiedKeys(),
              CursorKeys(),
@@ -295,10 +305,10 @@ std::vector<Family> Families() {
               {"keypad 7 (application), Home by the entry", "\x1bOw", Extended(scan::Home)},
               {"keypad 5 (application)", "\x1bOu", Extended(scan::Centre)},
               {"Shift+Tab", "\x1b[Z", Extended(scan::ShiftTab)}}})},
-      {"VTE: GNOME Terminal and others (TERM=xterm-256color)", XtermEntry,
+      {"VTE: GNOME Terminal and others (TERM=xterm-256color)", "xterm-256color", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), XtermHomeEnd, EditingKeys(),
              CommonKeys()})},
-      {"Konsole (TERM=xterm-256color)", XtermEntry,
+      {"Konsole (TERM=xterm-256color)", "xterm-256color", XtermEntry,
        Join({FunctionKeys(XtermF),
              XtermModifiedKeys(),
              CursorKeys(),
@@ -309,7 +319,7 @@ std::vector<Family> Families() {
               {"Ctrl+F4, older form", "\x1bO5S", Fn(4, Modifier::Ctrl)},
               {"Alt+F2, older form", "\x1bO3Q", Fn(2, Modifier::Alt)},
               {"keypad 5", "\x1b[E", Extended(scan::Centre)}}})},
-      {"rxvt-unicode (TERM=rxvt-unicode-256color)", RxvtEntry,
+      {"rxvt-unicode (TERM=rxvt-unicode-256color)", "rxvt-unicode-256color", RxvtEntry,
        Join({FunctionKeys(VtF),
              CursorKeys(),
              EditingKeys(),
@@ -330,7 +340,7 @@ std::vector<Family> Families() {
               {"Ctrl+Left", "\x1bOd", Extended(scan::CtrlLeft)},
               {"Ctrl+Home", "\x1b[7^", Extended(scan::CtrlHome)},
               {"Alt+Up", "\x1b\x1b[A", Unknown}}})},
-      {"the Linux console (TERM=linux)", LinuxEntry,
+      {"the Linux console (TERM=linux)", "linux", LinuxEntry,
        Join({FunctionKeys(LinuxF),
              CursorKeys(),
              Vt220HomeEnd,
@@ -339,8 +349,13 @@ std::vector<Family> Families() {
              {{"Shift+F3", "\x1b[25~", Fn(3, Modifier::Shift)},
               {"Shift+F10", "\x1b[34~", Fn(10, Modifier::Shift)},
               {"keypad 5, by the entry", "\x1b[G", Extended(scan::Centre)},
-              {"Shift+Tab, by the entry", "\x1b\t", Extended(scan::ShiftTab)}}})},
-      {"PuTTY, default ESC [n~ keys (TERM=xterm)", XtermEntry,
+              {"Shift+Tab, by the entry", "\x1b\t", Extended(scan::ShiftTab)},
+              // Not an SCO type: the SCO function keys are no keys.
+              {"the SCO F1", "\x1b[M", Unknown},
+              {"the SCO F4", "\x1b[P", Unknown},
+              {"the SCO Shift+F1", "\x1b[Y", Unknown},
+              {"the SCO Ctrl+F10", "\x1b[t", Unknown}}})},
+      {"PuTTY, default ESC [n~ keys (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(VtF),
              CursorKeys(),
              Vt220HomeEnd,
@@ -351,32 +366,32 @@ std::vector<Family> Families() {
               {"Shift+F10", "\x1b[34~", Fn(10, Modifier::Shift)},
               {"Alt+F1", "\x1b\x1b[11~", Fn(1, Modifier::Alt)},
               {"Alt+F10", "\x1b\x1b[21~", Fn(10, Modifier::Alt)}}})},
-      {"PuTTY, Linux keys (TERM=xterm)", XtermEntry,
+      {"PuTTY, Linux keys (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(LinuxF),
              CursorKeys(),
              Vt220HomeEnd,
              EditingKeys(),
              CommonKeys(),
              {{"Alt+F1", "\x1b\x1b[[A", Fn(1, Modifier::Alt)}}})},
-      {"PuTTY, Xterm R6 keys (TERM=xterm)", XtermEntry,
+      {"PuTTY, Xterm R6 keys (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(XtermF),
              CursorKeys(),
              Vt220HomeEnd,
              EditingKeys(),
              CommonKeys(),
              {{"Alt+F1", "\x1b\x1bOP", Fn(1, Modifier::Alt)}}})},
-      {"PuTTY, VT400 keys (TERM=xterm)", XtermEntry,
+      {"PuTTY, VT400 keys (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(VtF), CursorKeys(), Vt220HomeEnd, EditingKeys(), CommonKeys()})},
-      {"PuTTY, VT100+ keys (TERM=xterm)", XtermEntry,
+      {"PuTTY, VT100+ keys (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(Vt100PlusF),
              CursorKeys(),
              Vt220HomeEnd,
              EditingKeys(),
              CommonKeys(),
              {{"F11", "\x1bOZ", Fn(11)}, {"F12", "\x1bO[", Fn(12)}}})},
-      {"PuTTY, SCO keys (TERM=scoansi's F3)", ScoF3Entry,
+      {"PuTTY, SCO keys (TERM=scoansi's F3)", "scoansi", ScoF3Entry,
        Join({FunctionKeys(ScoF), CursorKeys(), EditingKeys(), CommonKeys()})},
-      {"PuTTY, SCO keys (TERM=xterm)", XtermEntry,
+      {"PuTTY, SCO keys (TERM=xterm)", "xterm", XtermEntry,
        Join({CursorKeys(),
              Vt220HomeEnd,
              EditingKeys(),
@@ -398,10 +413,10 @@ std::vector<Family> Families() {
               {"Ctrl+F1", "\x1b[k", Fn(1, Modifier::Ctrl)},
               {"Ctrl+F10", "\x1b[t", Fn(10, Modifier::Ctrl)},
               {"Ctrl+Shift+F1", "\x1b[w", Unknown}}})},
-      {"PuTTY, Xterm 216+ keys (TERM=xterm)", XtermEntry,
+      {"PuTTY, Xterm 216+ keys (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), Vt220HomeEnd, EditingKeys(),
              CommonKeys()})},
-      {"tmux (TERM=screen)", ScreenEntry,
+      {"tmux (TERM=screen)", "screen", ScreenEntry,
        Join({FunctionKeys(XtermF),
              XtermModifiedKeys(),
              CursorKeys(),
@@ -412,17 +427,37 @@ std::vector<Family> Families() {
               {"Shift+F1 with a CSI 1;2P the entry does not list", "\x1b[1;2P",
                Fn(1, Modifier::Shift)},
               {"Ctrl+F5", "\x1b[15;5~", Fn(5, Modifier::Ctrl)}}})},
-      {"GNU screen (TERM=screen)", ScreenEntry,
+      {"GNU screen (TERM=screen)", "screen", ScreenEntry,
        Join({FunctionKeys(XtermF),
              CursorKeys(),
              Vt220HomeEnd,
              EditingKeys(),
              CommonKeys(),
-             {{"Shift+F1 passed on from xterm", "\x1b[1;2P", Fn(1, Modifier::Shift)}}})},
-      {"Windows Terminal (TERM=xterm-256color)", XtermEntry,
+             {{"Shift+F1 passed on from xterm", "\x1b[1;2P", Fn(1, Modifier::Shift)},
+              {"the SCO F7 is no key here", "\x1b[S", Unknown}}})},
+      {"st, keypad in application mode (TERM=st-256color)", "st-256color", StEntry,
+       Join({FunctionKeys(XtermF),
+             XtermModifiedKeys(),
+             CursorKeys(),
+             Vt220HomeEnd,
+             EditingKeys(),
+             CommonKeys(),
+             {{"Home, keypad (ka1)", "\x1b[1~", Extended(scan::Home)},
+              {"the SCO F1 is st's Ctrl+Delete, no key", "\x1b[M", Unknown},
+              {"the SCO F5", "\x1b[Q", Unknown}}})},
+      // What st sends before the editor has set the keypad mode, or if a
+      // program before it left the mode: its own keys, not the SCO ones.
+      {"st, keypad in normal mode (TERM=st-256color)",
+       "st-256color",
+       StEntry,
+       {{"Delete", "\x1b[P", Extended(scan::Delete)},
+        {"Insert", "\x1b[4h", Extended(scan::Insert)},
+        {"End", "\x1b[4~", Extended(scan::End)},
+        {"Alt+Delete is no key", "\x1b\x1b[P", Unknown}}},
+      {"Windows Terminal (TERM=xterm-256color)", "xterm-256color", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), XtermHomeEnd, EditingKeys(),
              CommonKeys()})},
-      {"macOS Terminal (TERM=xterm-256color)", XtermEntry,
+      {"macOS Terminal (TERM=xterm-256color)", "xterm-256color", XtermEntry,
        Join({FunctionKeys(XtermF),
              CursorKeys(),
              XtermHomeEnd,
@@ -434,7 +469,7 @@ std::vector<Family> Families() {
              {{"Shift+F5 (sends F13)", "\x1b[25~", Fn(3, Modifier::Shift)},
               {"Shift+F10 (sends F18)", "\x1b[32~", Fn(8, Modifier::Shift)},
               {"Shift+F12 (sends F20)", "\x1b[34~", Fn(10, Modifier::Shift)}}})},
-      {"kitty (TERM=xterm-kitty)", XtermEntry,
+      {"kitty (TERM=xterm-kitty)", "xterm-kitty", XtermEntry,
        Join({FunctionKeys(XtermF),
              XtermModifiedKeys(),
              CursorKeys(),
@@ -443,13 +478,13 @@ std::vector<Family> Families() {
              CommonKeys(),
              {{"Shift+F3", "\x1b[13;2~", Fn(3, Modifier::Shift)},
               {"F3 as CSI", "\x1b[13~", Fn(3)}}})},
-      {"Alacritty (TERM=alacritty)", XtermEntry,
+      {"Alacritty (TERM=alacritty)", "alacritty", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), XtermHomeEnd, EditingKeys(),
              CommonKeys()})},
-      {"foot (TERM=foot)", XtermEntry,
+      {"foot (TERM=foot)", "foot", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), XtermHomeEnd, EditingKeys(),
              CommonKeys()})},
-      {"mintty (TERM=xterm)", XtermEntry,
+      {"mintty (TERM=xterm)", "xterm", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), XtermHomeEnd, EditingKeys(),
              CommonKeys()})},
   };
@@ -475,7 +510,8 @@ std::string Visible(const std::string& bytes) {
 TEST(KeyDecoder, EveryTerminalFamily) {
   for (const auto& family : Families()) {
     for (const auto& row : family.rows) {
-      Result r = Feed({{0, row.bytes}}, family.entry);
+      Result r =
+          Feed({{0, row.bytes}}, family.entry, true, DefaultEscapeDelay, KeyFamilyOf(family.term));
       EXPECT_EQ(r.bytes, row.expected)
           << family.terminal << ", " << row.key << ": " << Visible(row.bytes);
     }
@@ -492,7 +528,10 @@ TEST(KeyDecoder, KeysInOnePiece) {
       all += row.bytes;
       expected.insert(expected.end(), row.expected.begin(), row.expected.end());
     }
-    EXPECT_EQ(Feed({{0, all}}, family.entry).bytes, expected) << family.terminal;
+    EXPECT_EQ(
+        Feed({{0, all}}, family.entry, true, DefaultEscapeDelay, KeyFamilyOf(family.term)).bytes,
+        expected)
+        << family.terminal;
   }
 }
 
@@ -599,6 +638,22 @@ TEST(KeyDecoder, TypedText) {
        "ok\r",
        false,
        {'o', 'k', 13}},
+      // xterm's 8-bit meta Alt+digit: the digit with its high bit set.
+      {"meta Alt+1 to Alt+0 with a glyph: the glyph",
+       "\u00b1\u00b2\u00b5\u00b7\u00b0",
+       true,
+       {0xf1, 0xfd, 0xe6, 0xfa, 0xf8}},
+      {"meta Alt+3, 4, 6, 8, 9 without one: Alt+digit",
+       "\u00b3\u00b4\u00b6\u00b8\u00b9",
+       true,
+       {0, scan::AltDigit(3), 0, scan::AltDigit(4), 0, scan::AltDigit(6), 0, scan::AltDigit(8), 0,
+        scan::AltDigit(9)}},
+      {"beside them, characters as ever", "\u00af\u00ba\u00be", true, {0xa7}},
+      {"meta Alt+digit in a single-byte locale",
+       "\xb1\xb7\xb0\xb9",
+       false,
+       {0, scan::AltDigit(1), 0, scan::AltDigit(7), 0, scan::AltDigit(0), 0, scan::AltDigit(9)}},
+      {"beside them in a single-byte locale", "\xaf\xba\xb1", false, {0, scan::AltDigit(1)}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Feed({{0, c.bytes}}, XtermEntry, c.utf8).bytes, c.expected) << c.what;
@@ -697,6 +752,70 @@ TEST(KeyDecoder, PcKeyNames) {
   EXPECT_EQ(FunctionKey(1, Modifier::Ctrl), 94);
   EXPECT_EQ(FunctionKey(10, Modifier::Alt), 113);
   EXPECT_EQ(FunctionKey(12, Modifier::Alt), 140);
+}
+
+// TERM's first letters name its family; a type that merely starts like
+// one ("stterm" beside "st", "screen" beside "sco") is told apart.
+TEST(KeyDecoder, TheFamilyOfATerminalType) {
+  const struct {
+    const char* term;
+    KeyFamily family;
+  } cases[] = {
+      {"xterm", KeyFamily::Xterm},
+      {"xterm-256color", KeyFamily::Xterm},
+      {"xterm-kitty", KeyFamily::Xterm},
+      {"putty", KeyFamily::Xterm},
+      {"putty-256color", KeyFamily::Xterm},
+      {"scoansi", KeyFamily::Sco},
+      {"scoansi-new", KeyFamily::Sco},
+      {"st", KeyFamily::St},
+      {"st-256color", KeyFamily::St},
+      {"st-meta-256color", KeyFamily::St},
+      {"stterm-256color", KeyFamily::St},
+      {"sterm", KeyFamily::Other},
+      {"screen", KeyFamily::Other},
+      {"screen-256color", KeyFamily::Other},
+      {"tmux-256color", KeyFamily::Other},
+      {"linux", KeyFamily::Other},
+      {"rxvt-unicode-256color", KeyFamily::Other},
+      {"vt100", KeyFamily::Other},
+      {"ansi", KeyFamily::Other},
+      {"", KeyFamily::Xterm},
+      {nullptr, KeyFamily::Xterm},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KeyFamilyOf(c.term), c.family) << (c.term ? c.term : "(none)");
+}
+
+// What counts as Alt+digit where keys are commands: the 8-bit meta forms
+// as the decoder hands them on, and nothing else.
+TEST(KeyDecoder, MetaDigits) {
+  const struct {
+    Key key;
+    int digit;
+  } cases[] = {
+      {Key::Character(0xf8), 0},  // U+00B0
+      {Key::Character(0xf1), 1},  // U+00B1
+      {Key::Character(0xfd), 2},  // U+00B2
+      {Key::Character(0xe6), 5},  // U+00B5
+      {Key::Character(0xfa), 7},  // U+00B7
+      {Key::ScanCode(scan::AltDigit(0)), 0},
+      {Key::ScanCode(scan::AltDigit(3)), 3},
+      {Key::ScanCode(scan::AltDigit(9)), 9},
+      {Key::ScanCode(129), 0},  // the PC's Alt+0
+      {Key::ScanCode(120), 1},  // the PC's Alt+1
+      {Key::Character('1'), -1},
+      {Key::Character('0'), -1},
+      {Key::Character(0xf9), -1},  // U+2219, beside U+00B7
+      {Key::Character(0x82), -1},
+      {Key::Character(0xb1), -1},  // a shade, not U+00B1
+      {Key::ScanCode(scan::F1), -1},
+      {Key::ScanCode(scan::AltMinus), -1},
+      {Key::ScanCode(scan::Unknown), -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MetaDigit(c.key), c.digit)
+        << (c.key.IsScanCode() ? "scan code " : "character ") << int(c.key.Code());
 }
 
 TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <regex>
 #include <string>
+
+#include "console/terminfo_capabilities.h"
 
 using namespace console;
 using namespace console;
@@ -400,6 +405,99 @@ TEST(TerminalOutput, AFullBufferIsFlushedAndNothingIsLost) {
   AppendUpdate(w.out, model);
   flushed.append(w.buffer.Data, w.buffer.Length);
   EXPECT_EQ(Readable(flushed), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[91mA\\E[H");
+}
+
+TEST(TerminalOutput, PaddingIsTakenOutOfACapability) {
+  const struct {
+    const char* given;
+    const char* sent;
+  } cases[] = {
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%i%p1%d;%p2%dH"},
+      {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+      {"\x1b[?5h$<200/>\x1b[?5l", "\x1b[?5h\x1b[?5l"},
+      {"a$<2*>b$<1.5*/>c$<.5/*>d", "abcd"},
+      {"$<10>$<3>", ""},
+      // Not padding: kept as it is.
+      {"$<>", "$<>"},
+      {"$<x>", "$<x>"},
+      {"$<5", "$<5"},
+      {"$5>", "$5>"},
+      {"$<5*x>", "$<5*x>"},
+      {"100$", "100$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    char to[64];
+    int n = WithoutPadding(c.given, to, sizeof to);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.sent)));
+    EXPECT_STREQ(to, c.sent);
+  }
+  char small[4];
+  EXPECT_EQ(WithoutPadding("\x1b[2J", small, sizeof small), -1);
+  EXPECT_EQ(WithoutPadding("ab$<50>", small, sizeof small), 2);
+  EXPECT_STREQ(small, "ab");
+}
+
+// The same capabilities with every "$<...>" cut out by a pattern.
+TerminalCapabilities CutPadding(TerminalCapabilities c, std::deque<std::string>& store) {
+  static const std::regex padding(R"(\$<[0-9.]+[*/]*>)");
+  for (const char** s : {&c.CursorAddress,
+                         &c.ColumnAddress,
+                         &c.RowAddress,
+                         &c.CursorRight,
+                         &c.CursorLeft,
+                         &c.CursorDown,
+                         &c.CursorUp,
+                         &c.ParmRight,
+                         &c.ParmLeft,
+                         &c.ParmDown,
+                         &c.ParmUp,
+                         &c.CarriageReturn,
+                         &c.Home,
+                         &c.ClearScreen,
+                         &c.ExitAttributes,
+                         &c.Bold,
+                         &c.Blink,
+                         &c.Reverse,
+                         &c.Bell,
+                         &c.SetAnsiForeground,
+                         &c.SetAnsiBackground,
+                         &c.SetForeground,
+                         &c.SetBackground})
+    if (*s != nullptr) *s = store.emplace_back(std::regex_replace(*s, padding, "")).c_str();
+  return c;
+}
+
+// Under the terminal types whose entries carry padding (and some that do
+// not), the updates hold none of it and are the updates of the same entry
+// without it; the motions were chosen by the lengths that go out.
+TEST(TerminalOutput, UpdatesSendNoPaddingUnderAnyTerminalType) {
+  const char* types[] = {"vt100", "vt102", "vt220", "vt420", "ansi", "linux", "xterm-mono"};
+  for (const char* term : types) {
+    SCOPED_TRACE(term);
+    std::deque<std::string> store;
+    TerminalCapabilities padded = FromTerminfo(term, store);
+    Writer w(padded), reference(CutPadding(padded, store));
+    Screen model = Blank();
+    Put(model, 2, 4, "Players Name : ANN", 0x1F);
+    Put(model, 30, 12, "Record #1 of 4", 0x0E);
+    model.MoveCursor(17, 4);
+    std::string first = w.Update(model);
+    EXPECT_EQ(first.find("$<"), std::string::npos) << Readable(first);
+    // The cursor's last move, as cup expands it.
+    EXPECT_TRUE(Readable(first).ends_with("\\E[4;17H")) << Readable(first);
+    EXPECT_EQ(Readable(first), Readable(reference.Update(model)));
+    Put(model, 17, 4, "BEN", 0x1F);
+    Put(model, 30, 12, "Record #2", 0x4E);
+    model.MoveCursor(20, 4);
+    std::string change = w.Update(model);
+    EXPECT_EQ(change.find("$<"), std::string::npos) << Readable(change);
+    EXPECT_EQ(Readable(change), Readable(reference.Update(model)));
+    AppendNotice(w.out, "small");
+    std::string notice(w.buffer.Data, w.buffer.Length);
+    EXPECT_EQ(notice.find("$<"), std::string::npos) << Readable(notice);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // caller with the terminal already given back, and nothing below the
 // program's entry exits.
 #include <filesystem>
+#include <functional>
 
 #include "editor/exit_status.h"
+#include "signals/break_request.h"
 #include "support/editor_fixture.h"
 #include "support/players.h"
 #include "userfile/error_numbers.h"
@@ -33,6 +35,8 @@ TEST_F(RunEndTest, AFailedLoadEndsWithItsErrorAndTheTerminalGivenBack) {
     EXPECT_FALSE(Ended().Failure.Detail.empty());
     EXPECT_FALSE(Terminal().IsOpen());
     EXPECT_EQ(Terminal().Opens(), Terminal().Closes());
+    // Nothing was drawn: the screen is first shown once the file has loaded.
+    EXPECT_EQ(Terminal().Presents(), 0);
   }
 }
 
@@ -70,6 +74,55 @@ TEST_F(RunEndTest, EscEndsWithStatus0AndACleanedScreen) {
   EXPECT_EQ(Ended().Status, exit_status::Success);
   EXPECT_FALSE(Terminal().IsOpen());
   EXPECT_EQ(::ScreenRow(Terminal().Shown(), 1), std::string(80, ' '));
+}
+
+// Esc under the too-small-window notice leaves as Esc at the record screen
+// does when nothing has changed, from the record screen or an entry; after
+// a change it is dropped, since the write-back offer needs the screen.
+TEST_F(RunEndTest, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
+  const struct {
+    const char* what;
+    std::function<void(ScriptedTerminal&)> before;  // scripted before the Esc
+    bool leaves;
+  } cases[] = {
+      {"record screen", [](ScriptedTerminal&) {}, true},
+      {"name entry with text typed",
+       [](ScriptedTerminal& t) { t.Extended(scan::F1), t.Keys("ZED"); }, true},
+      {"after a confirmed change",
+       [](ScriptedTerminal& t) { t.Extended(scan::F2), t.Keys("42\ry\r"); }, false},
+      {"after a change, in an entry",
+       [](ScriptedTerminal& t) {
+         t.Extended(scan::F2), t.Keys("42\ry\r");
+         t.Extended(scan::F1), t.Keys("ZED");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GivenPlayers({Ann, Ben});
+    const std::vector<unsigned char> before = ReadBytes(UserFileName);
+    ClearScript();
+    BreakRequested = 0;  // the previous case's break
+    c.before(Terminal());
+    ScriptLeaveUnderNotice();
+    ScriptCheck([this] {
+      // Dropped: the editor is still where it was, the table as it was.
+      EXPECT_TRUE(Table().Modified);
+      ScriptBreak();
+    });
+    ASSERT_TRUE(RunEditorOnScript());
+    if (c.leaves) {
+      EXPECT_EQ(Ended().Kind, RunEnd::How::Status);
+      EXPECT_EQ(Ended().Status, exit_status::Success);
+      EXPECT_EQ(::ScreenRow(Terminal().Shown(), 1), std::string(80, ' '));
+      EXPECT_FALSE(ScriptDone());  // it left at once
+    } else {
+      EXPECT_EQ(Ended().Kind, RunEnd::How::Break);
+      EXPECT_TRUE(ScriptDone());
+    }
+    EXPECT_FALSE(Terminal().IsOpen());
+    EXPECT_EQ(ReadBytes(UserFileName), before);
+  }
 }
 
 }  // namespace

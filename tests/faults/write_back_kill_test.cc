@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "support/players.h"
 #include "support/record_bytes.h"
@@ -62,8 +64,8 @@ TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
   }
 
   std::vector<std::string> faults;
-  for (int k : {1, 2, 3, 50, 100, 150, 200, 250, 300, 333, 334, 335})
-    faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
+  // The new file takes the whole table in one write; there is no second.
+  for (int k : {1, 2}) faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
   // The rename works in the folder opened at load: renameat.
   for (const char* call : {"fchown", "fchmod", "renameat"})
     faults.push_back(std::string("inject=") + call + ":signal=KILL:when=1");
@@ -86,7 +88,7 @@ TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
     EXPECT_EQ(RunWriteBack(""), 0);
     EXPECT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
   }
-  // The injections hit: all but the write beyond the last record killed it.
+  // The injections hit: all but the write after the table's one killed it.
   EXPECT_EQ(killed, static_cast<int>(faults.size()) - 1);
 }
 
@@ -111,12 +113,11 @@ TEST(WriteBackInPlace, AFailureAtEachStepPutsTheOldFileBack) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   const auto old = FileBytes(Players());
   const auto fresh = FreshBytes(old);
-  // Write 1 is the recovery copy, 2 to 335 the records; then the cut and
-  // the flushes of the copy and of the file.
+  // Write 1 is the recovery copy, 2 the whole table; then the cut and the
+  // flushes of the copy and of the file.
   std::vector<std::string> faults;
-  for (int k : {1, 2, 3, 100, 334, 335})
-    faults.push_back("inject=write:error=EIO:when=" + std::to_string(k));
-  faults.push_back("inject=write:error=ENOSPC:when=200");
+  for (int k : {1, 2}) faults.push_back("inject=write:error=EIO:when=" + std::to_string(k));
+  faults.push_back("inject=write:error=ENOSPC:when=2");
   faults.push_back("inject=ftruncate:error=EIO:when=1");
   for (int k : {1, 2}) faults.push_back("inject=fsync:error=EIO:when=" + std::to_string(k));
   for (const auto& fault : faults) {
@@ -138,8 +139,7 @@ TEST(WriteBackInPlace, KilledAtEachStepTheOldFileSurvivesSomewhere) {
   const auto old = FileBytes(Players());
   const auto fresh = FreshBytes(old);
   std::vector<std::string> faults;
-  for (int k : {1, 2, 3, 100, 200, 335})
-    faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
+  for (int k : {1, 2}) faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
   faults.push_back("inject=ftruncate:signal=KILL:when=1");
   for (int k : {1, 2}) faults.push_back("inject=fsync:signal=KILL:when=" + std::to_string(k));
   for (const auto& fault : faults) {
@@ -170,11 +170,11 @@ TEST(WriteBackStop, AStopBeforeTheCommitLeavesTheOldFileAndNoOtherFile) {
     int status;
   } cases[] = {
       // SIGUSR1 stands for Ctrl-Break: the runner's handler only sets the flag.
-      {"during the new file", "inject=write:signal=USR1:when=50", false, InterruptedStatus},
+      {"during the new file", "inject=write:signal=USR1:when=1", false, InterruptedStatus},
       {"at its flush", "inject=fsync:signal=USR1:when=1", false, InterruptedStatus},
       {"during the recovery copy", "inject=write:signal=USR1:when=1", true, InterruptedStatus},
       // Once the overwrite has begun it finishes.
-      {"during the overwrite", "inject=write:signal=USR1:when=10", true, 0},
+      {"during the overwrite", "inject=write:signal=USR1:when=2", true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,6 +202,53 @@ TEST(WriteBackStop, InterruptedCallsAreRetriedNotReported) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
+}
+
+// The sizes of the write calls to files (not to standard output or error)
+// that strace logged.
+std::vector<long> FileWrites(const std::string& log) {
+  std::vector<long> sizes;
+  std::ifstream in(log);
+  std::regex call(R"(write\((\d+), .*\)\s+=\s+(-?\d+))");
+  std::smatch m;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, m, call) && std::stoi(m[1]) > 2) sizes.push_back(std::stol(m[2]));
+  return sizes;
+}
+
+TEST(WriteBackWrites, TheWholeTableGoesOutInOneWrite) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const auto old = FileBytes(Players());
+  const struct {
+    const char* what;
+    bool inPlace;
+    std::vector<long> writes;
+  } cases[] = {
+      {"by rename", false, {334 * 45}},
+      // The recovery copy of the old file, then the table over it.
+      {"in place", true, {500 * 45, 334 * 45}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", old);
+    if (c.inPlace) fs::create_hard_link("QUIZMAR.USR", "link");
+    std::string log =
+        (folder.Path() / "..").string() + "/" + folder.Path().filename().string() + ".trace";
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      execlp("strace", "strace", "-f", "-qq", "-s", "0", "-e", "trace=write", "-o", log.c_str(),
+             WRITE_BACK_RUNNER, nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileWrites(log), c.writes);
+    fs::remove(log);
+  }
 }
 
 }  // namespace

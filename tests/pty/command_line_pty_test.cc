@@ -89,6 +89,8 @@ TEST_F(CommandLinePty, FindWithoutAMatchSaysSoAndWritesNothing) {
     EXPECT_NE(terminal->Output().find("usredit: no name in QUIZMAR.USR contains \"" + text + "\"."),
               std::string::npos)
         << terminal->Output();
+    // The screen was never taken: the sentence is all there is.
+    EXPECT_EQ(terminal->Output().find('\x1b'), std::string::npos) << terminal->Output();
   }
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, BenOHara}));
   EXPECT_TRUE(StrayFiles(folder.Path()).empty());

@@ -274,10 +274,13 @@ TEST_P(ConsolePtyByType, ATooSmallWindowAsksForALargerOne) {
   terminal->Send("a");
   ASSERT_TRUE(terminal->WaitUntilInputRead());
   terminal->Resize(80, 24);
+  // A key sent at once could be read before the resize reaches the program
+  // (a loaded machine, valgrind), and so still under the notice.
+  EXPECT_TRUE(terminal->WaitFor([&] { return terminal->Cell(1, 10 + 1).bg == 4; }))
+      << terminal->ScreenDump();  // the colour rows are back
   terminal->Send("b");
   EXPECT_TRUE(terminal->WaitFor([&] { return KeysShown(*terminal) == " 98"; }))
       << terminal->ScreenDump();
-  EXPECT_EQ(terminal->Cell(1, 10 + 1).bg, 4);  // the colour rows are back
   // Row 25 of the model is not drawn on 24 rows: nothing scrolled.
   EXPECT_EQ(terminal->Cell(2, 1).glyph, "☺") << terminal->ScreenDump();
 }

@@ -459,6 +459,48 @@ TEST_F(EditorPty, AHangUpEndsTheEditorEvenWhenTheTerminalTakesNoOutput) {
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 }
 
+// The first child of a process: the editor under the shell.
+pid_t ChildOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+TEST_F(EditorPty, AfterAStalledExitTheNextProgramInTheShellReadsTheTerminal) {
+  Given({Ann, Ben});
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyOptions o;
+    // The shell runs the editor, then a program that reads the terminal.
+    o.argv = {"/bin/sh", "-c", "\"$0\"; read line; echo \"got:$line\"", USREDIT_BINARY};
+    o.folder = folder.Path();
+    o.term = "screen";
+    terminal = std::make_unique<PtyTerminal>(o);
+    ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
+    pid_t editor = ChildOf(terminal->Pid());
+    ASSERT_GT(editor, 0);
+    auto waitWithoutReading = [&](const std::function<bool()>& condition) {
+      for (int i = 0; i < 200 && !condition(); ++i) poll(nullptr, 0, 5);
+      return condition();
+    };
+    for (int i = 0; i < 100; ++i) {
+      long calls = WriteCalls(editor);
+      terminal->ResizeWindowOnly(80 + i % 2, 25);
+      waitWithoutReading([&] { return WriteCalls(editor) > calls; });
+    }
+    ASSERT_GE(terminal->UnreadOutput(), 4095);
+    kill(editor, sig);
+    ASSERT_TRUE(waitWithoutReading([&] { return ChildOf(terminal->Pid()) != editor; }));
+    // The terminal reads again; the program after the editor gets a line.
+    terminal->SendLine("hello");
+    EXPECT_TRUE(terminal->WaitForOutput("got:hello")) << terminal->Output().substr(
+        terminal->Output().size() > 400 ? terminal->Output().size() - 400 : 0);
+    EXPECT_EQ(terminal->WaitForExit(), 0);
+  }
+}
+
 TEST_F(EditorPty, KeysTypedUnderTheSmallWindowNoticeDoNothing) {
   Given({Ann, Ben});
   StartAndWaitForRecord1();
@@ -478,6 +520,44 @@ TEST_F(EditorPty, KeysTypedUnderTheSmallWindowNoticeDoNothing) {
   terminal->Resize(60, 20);
   ASSERT_TRUE(terminal->WaitForRowContaining(1, "Please make this window"))
       << terminal->ScreenDump();
+  terminal->Send("\x03");
+  EXPECT_EQ(terminal->WaitForExit(), 255);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
+}
+
+// The notice says how to get out; Esc gets out when nothing changed, and
+// after a change waits for the full screen, where the write-back is offered.
+TEST_F(EditorPty, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
+  auto noticeShown = [&] {
+    std::string text = terminal->RowText(1) + terminal->RowText(2) + terminal->RowText(3);
+    return text.find("Please make this window") == 0 &&
+           text.find("Esc leaves if nothing was changed; Ctrl-C stops without saving.") !=
+               std::string::npos;
+  };
+  Given({Ann, Ben});
+  StartAndWaitForRecord1();
+  terminal->Resize(60, 20);
+  ASSERT_TRUE(terminal->WaitFor(noticeShown)) << terminal->ScreenDump();
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->ScreenDump();
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
+
+  StartAndWaitForRecord1();
+  terminal->SendFunctionKey(4);
+  terminal->SendLine("33");
+  Answer("Save this Change [y/N]", "y");
+  Expect(8, "Times Played : 33");
+  terminal->Resize(60, 20);
+  ASSERT_TRUE(terminal->WaitFor(noticeShown)) << terminal->ScreenDump();
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(terminal->WaitUntilInputRead());
+  ASSERT_TRUE(terminal->Running());
+  terminal->Resize(80, 25);
+  Expect(8, "Times Played : 33");
+  EXPECT_EQ(terminal->RowText(22), std::string(80, ' ')) << terminal->ScreenDump();
+  // The Esc was dropped, not kept for the full screen: this one offers.
+  terminal->SendKey(VTERM_KEY_ESCAPE);
+  Expect(22, "[y/N]");
   terminal->Send("\x03");
   EXPECT_EQ(terminal->WaitForExit(), 255);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), FileBytes({Ann, Ben}));
@@ -556,8 +636,9 @@ TEST_F(EditorPty, StartFailuresStopWithTheRunTimeErrorReport) {
     const std::string& out = terminal->Output();
     size_t report = out.find(std::string(c.report) + "\r");
     ASSERT_NE(report, std::string::npos) << out;
-    // The report comes after the terminal is given back, so it stays readable.
-    EXPECT_GT(report, out.rfind("\x1b[?1049l"));
+    // The terminal was never taken: no alternate screen, no clearing, no
+    // mode, nothing but the report and the sentence.
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     EXPECT_NE(out.find(c.sentence, report), std::string::npos) << out;
     EXPECT_TRUE(terminal->Modes().c_lflag & ECHO);
     if (fs::is_regular_file("QUIZMAR.USR")) {
@@ -607,6 +688,75 @@ TEST_F(EditorPty, AFullDiskAtWriteBackStopsWith101AndKeepsTheOldFile) {
       << terminal->Output();
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
   EXPECT_TRUE(StrayFiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A small tmpfs mounted on a folder for the length of a test.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const fs::path& at) : at_(at) {
+    fs::create_directory(at_);
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Fills what is left, so that the next write fails.
+  void Fill() const {
+    std::vector<char> block(4096, 'x');
+    FILE* filler = std::fopen((at_ / "filler").c_str(), "wb");
+    if (filler == nullptr) return;
+    std::setvbuf(filler, nullptr, _IONBF, 0);
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    while (std::fwrite(block.data(), 1, 1, filler) == 1) {
+    }
+    std::fclose(filler);
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST_F(EditorPty, AFullDiskAtTheWriteBackLeavesTheChangesInACopyNamedOnStandardError) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  SmallFileSystem disk(folder.Path() / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  RescueFolder rescue;  // TMPDIR for the editor, which inherits it
+  std::vector<TestRecord> players(100, Ben);
+  players[0] = Ann;
+  WriteBytes(folder.Path() / "disk" / "QUIZMAR.USR", FileBytes(players));
+  const auto before = ReadBytes(folder.Path() / "disk" / "QUIZMAR.USR");
+  disk.Fill();
+
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path() / "disk";
+  terminal = std::make_unique<PtyTerminal>(o);
+  ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of 100")) << terminal->ScreenDump();
+  terminal->SendFunctionKey(9);
+  Answer("Delete This Record [y/N]", "y");
+  terminal->SendFunctionKey(10);
+  Expect(22, "ReWrite .USR File  [y/N]");
+  terminal->SendLine("y");
+  EXPECT_EQ(terminal->WaitForExit(), 101);
+
+  EXPECT_EQ(ReadBytes(folder.Path() / "disk" / "QUIZMAR.USR"), before);
+  auto copies = rescue.Copies();
+  ASSERT_EQ(copies.size(), 1u) << terminal->Output();
+  players.erase(players.begin());
+  EXPECT_EQ(ReadBytes(copies[0]), FileBytes(players));
+  const std::string& out = terminal->Output();
+  size_t error = out.find("Runtime error 101 at 0002:0030.");
+  size_t named = out.find("usredit: your changes are in " + copies[0].string() + ".");
+  ASSERT_NE(error, std::string::npos) << out;
+  ASSERT_NE(named, std::string::npos) << out;
+  EXPECT_LT(error, named);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The real editor on a file that others use at the same time: a second
-// editor in a second pseudo-terminal, and a program holding a lock.
+// editor in a second pseudo-terminal, and a program holding a lock (of
+// either kind) or a lease.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,35 +118,64 @@ TEST_F(SharedFilePty, YesPutsTheSecondEditorsTableOnDisk) {
   EXPECT_EQ(first->WaitForExit(), 0);
 }
 
-TEST_F(SharedFilePty, ALockHeldElsewhereIsShownWaitedForThenAsked) {
+// The two kinds of lock that programs take on a whole file.
+enum class LockKind { Fcntl, Flock };
+
+// Whether a lock of the kind is held on the file by another open of it.
+bool LockHeld(const fs::path& file, LockKind kind) {
+  int probe = open(file.c_str(), O_RDWR);
+  bool held;
+  if (kind == LockKind::Flock) {
+    held = flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  } else {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    held = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  }
+  close(probe);
+  return held;
+}
+
+// A child that takes a lock of the kind on the file and keeps it until
+// killed; -1 if it could not.
+pid_t HoldLock(const fs::path& file, LockKind kind) {
+  int fd = open(file.c_str(), O_RDWR);
+  if (fd < 0) return -1;
+  pid_t holder = fork();
+  if (holder == 0) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (kind == LockKind::Flock ? flock(fd, LOCK_EX) != 0 : fcntl(fd, F_SETLK, &lock) != 0)
+      _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(fd);
+  return holder;
+}
+
+void StopChild(pid_t child) {
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+class LockHeldElsewherePty : public SharedFilePty,
+                             public ::testing::WithParamInterface<LockKind> {};
+
+TEST_P(LockHeldElsewherePty, IsShownWaitedForThenAsked) {
   WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Cy}));
   auto editor = StartEditor();
   editor->SendFunctionKey(9);
   Answer(*editor, "Delete This Record [y/N]", "y");
 
   // Another program locks the file and keeps it locked.
-  int fd = open((folder.Path() / "QUIZMAR.USR").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  pid_t holder = fork();
-  if (holder == 0) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
-    pause();
-    _exit(0);
-  }
-  close(fd);
+  const fs::path file = folder.Path() / "QUIZMAR.USR";
+  pid_t holder = HoldLock(file, GetParam());
+  ASSERT_GT(holder, 0);
   // Until the child has its lock, the editor could get there first.
-  ASSERT_TRUE(editor->WaitFor([&] {
-    int probe = open((folder.Path() / "QUIZMAR.USR").c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    bool held = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    close(probe);
-    return held;
-  }));
+  ASSERT_TRUE(editor->WaitFor([&] { return LockHeld(file, GetParam()); }));
 
   editor->SendFunctionKey(10);
   Answer(*editor, "ReWrite .USR File  [y/N]", "y");
@@ -159,8 +190,148 @@ TEST_F(SharedFilePty, ALockHeldElsewhereIsShownWaitedForThenAsked) {
   EXPECT_EQ(OnDisk(), DescribeRecords({Ben, Cy}));
   editor->SendKey(VTERM_KEY_ESCAPE);
   EXPECT_EQ(editor->WaitForExit(), 0);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  StopChild(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, LockHeldElsewherePty,
+                         ::testing::Values(LockKind::Fcntl, LockKind::Flock),
+                         [](const ::testing::TestParamInfo<LockKind>& info) {
+                           return std::string(info.param == LockKind::Flock ? "Flock" : "Fcntl");
+                         });
+
+// Whether the process has the file open.
+bool HasOpen(pid_t pid, const fs::path& file) {
+  std::error_code ignored;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
+    if (fs::read_symlink(e.path(), ignored) == file) return true;
+  return false;
+}
+
+TEST_F(SharedFilePty, CtrlCEndsALoadThatWaitsForALockAtOnce) {
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Cy}));
+  const fs::path file = folder.Path() / "QUIZMAR.USR";
+  pid_t holder = HoldLock(file, LockKind::Fcntl);
+  ASSERT_GT(holder, 0);
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  PtyTerminal t(o);
+  // The load has opened the file and waits for the lock (3 s at most).
+  ASSERT_TRUE(t.WaitFor([&] { return HasOpen(t.Pid(), file); }, 2000));
+  t.Send("\x03");
+  EXPECT_EQ(t.WaitForExit(1000), 255) << t.ScreenDump();
+  StopChild(holder);
+}
+
+// A child that holds a read lease on the file (as file servers take them)
+// and never lets go of it: an open for writing elsewhere then fails with
+// EWOULDBLOCK until the kernel breaks the lease, long after. -1 if leases
+// cannot be taken here.
+pid_t HoldLease(const fs::path& file) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    signal(SIGIO, SIG_IGN);  // told to let go, it does not
+    int fd = open(file.c_str(), O_RDONLY);
+    char taken = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+    if (write(ready[1], &taken, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char taken = 'n';
+  if (read(ready[0], &taken, 1) != 1) taken = 'n';
+  close(ready[0]);
+  if (taken == 'y') return holder;
+  StopChild(holder);
+  return -1;
+}
+
+TEST_F(SharedFilePty, ALeaseHeldAtTheWriteBackIsAskedAboutAsALock) {
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Cy}));
+  auto editor = StartEditor();
+  editor->SendFunctionKey(9);
+  Answer(*editor, "Delete This Record [y/N]", "y");
+  pid_t holder = HoldLease(folder.Path() / "QUIZMAR.USR");
+  if (holder < 0) GTEST_SKIP() << "this file system takes no leases";
+  editor->SendFunctionKey(10);
+  Answer(*editor, "ReWrite .USR File  [y/N]", "y");
+  EXPECT_TRUE(editor->WaitForRowContaining(22, "QUIZMAR.USR is locked; waiting for it", 2500))
+      << editor->ScreenDump();
+  Answer(*editor, "QUIZMAR.USR is locked. ReWrite anyway [y/N]", "n");
+  EXPECT_EQ(OnDisk(), DescribeRecords({Ann, Ben, Cy}));
+  Expect(*editor, 2, "DELETED");
+  EXPECT_TRUE(editor->Running());
+  StopChild(holder);
+  editor->SendKey(VTERM_KEY_ESCAPE);
+  Answer(*editor, "ReWrite .USR File  [y/N]", "y");
+  EXPECT_EQ(editor->WaitForExit(), 0);
+  EXPECT_EQ(OnDisk(), DescribeRecords({Ben, Cy}));
+}
+
+TEST_F(SharedFilePty, ALeaseHeldAtTheLoadIsWaitedForThenNamed) {
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Cy}));
+  pid_t holder = HoldLease(folder.Path() / "QUIZMAR.USR");
+  if (holder < 0) GTEST_SKIP() << "this file system takes no leases";
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  PtyTerminal t(o);
+  EXPECT_EQ(t.WaitForExit(8000), EAGAIN);
+  EXPECT_NE(t.Output().find("Runtime error 011 at 0001:0010."), std::string::npos) << t.Output();
+  EXPECT_NE(t.Output().find("QUIZMAR.USR is held by another program (a lease or a mandatory "
+                            "lock)"),
+            std::string::npos)
+      << t.Output();
+  StopChild(holder);
+}
+
+TEST_F(SharedFilePty, TwoWriteBacksAtOnceLoseNothing) {
+  constexpr const char* Strace = "/usr/bin/strace";
+  if (access(Strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben, Cy}));
+  PtyOptions o;
+  // The first editor's flushes are slow: its write-back holds its lock a while.
+  o.argv = {Strace,        "-f",        "-qq",
+            "-o",          "/dev/null", "-e",
+            "trace=fsync", "-e",        "inject=fsync:delay_enter=800000",
+            USREDIT_BINARY};
+  o.folder = folder.Path();
+  o.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  PtyTerminal first(o);
+  ASSERT_TRUE(first.WaitForRowContaining(12, "Record #1 of", 10000)) << first.ScreenDump();
+  auto second = StartEditor();
+
+  first.SendFunctionKey(9);
+  Answer(first, "Delete This Record [y/N]", "y");
+  second->SendFunctionKey(7);
+  Expect(*second, 12, "Record #2 of 3");
+  second->SendFunctionKey(9);
+  Answer(*second, "Delete This Record [y/N]", "y");
+
+  first.SendFunctionKey(10);
+  Expect(first, 22, "ReWrite .USR File  [y/N]");
+  first.SendLine("y");
+  // The first write-back holds its lock once its new file is there.
+  ASSERT_TRUE(first.WaitFor([&] { return !StrayFiles(folder.Path()).empty(); }, 5000))
+      << first.ScreenDump() << OnDisk().size();
+  second->SendFunctionKey(10);
+  Answer(*second, "ReWrite .USR File  [y/N]", "y");
+  // The second waits for the first, then finds the file it waited on
+  // replaced: it asks.
+  EXPECT_TRUE(second->WaitForRowContaining(22, Changed, 6000)) << second->ScreenDump();
+  Answer(*second, Changed, "n");
+  EXPECT_TRUE(first.WaitFor([&] { return StrayFiles(folder.Path()).empty(); }, 5000));
+  EXPECT_EQ(OnDisk(), DescribeRecords({Ben, Cy}));
+
+  first.SendKey(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(first.WaitForExit(10000), 0);
+  second->SendKey(VTERM_KEY_ESCAPE);
+  Answer(*second, "ReWrite .USR File  [y/N]", "n");
+  EXPECT_EQ(second->WaitForExit(), 0);
+  EXPECT_EQ(OnDisk(), DescribeRecords({Ben, Cy}));
 }
 
 }  // namespace

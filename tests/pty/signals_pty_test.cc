@@ -1,6 +1,8 @@
 // Every signal that would end the editor ends it as Ctrl-C does, on the
 // real binary in a pseudo-terminal: the terminal is given back, the file is
 // the old one or the new one, no hidden file is left, and the status is 255.
+// A crash signal does the same on its own path and then ends the editor by
+// itself.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "pty/pty_terminal.h"
 #include "support/players.h"
@@ -17,10 +20,29 @@
 
 namespace {
 
-constexpr int EndingSignals[] = {
-    SIGINT,  SIGQUIT,   SIGHUP, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
-    SIGPROF, SIGVTALRM, SIGIO,  SIGPWR,  SIGSYS,  SIGSTKFLT, SIGTRAP,
-};
+// Every signal whose default action ends the process and that the editor
+// can catch: the real-time ones too, which are known only at run time.
+std::vector<int> EndingSignals() {
+  std::vector<int> out = {
+      SIGINT,  SIGQUIT,   SIGHUP, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
+      SIGPROF, SIGVTALRM, SIGIO,  SIGPWR,  SIGSYS,  SIGSTKFLT, SIGTRAP,
+  };
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) out.push_back(sig);
+  return out;
+}
+
+// The signals a fault raises; sent from outside, they take the same path.
+constexpr int CrashSignals[] = {SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
+
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  if (const char* name = sigabbrev_np(info.param)) return name;
+  return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+}
+
+// The crash signals end the process by themselves, not through the
+// sanitizers' reports.
+constexpr const char* NoSanitizerHandlers =
+    "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0";
 
 void ExpectTerminalGivenBack(const PtyTerminal& t) {
   struct termios modes = t.Modes();
@@ -52,16 +74,40 @@ bool HaveStrace() {
 
 class SignalsPty : public ::testing::TestWithParam<int> {
  protected:
+  // What the signal ends the editor with: 255 as Ctrl-C, or death by the
+  // signal itself for a crash signal.
+  int Ending(int sig) const {
+    for (int crash : CrashSignals)
+      if (crash == sig) return 1000 + sig;
+    return 255;
+  }
+  void AtTheRecordScreen(int sig);
+  void DuringASlowWriteBack(int sig);
   TempFolder folder;
 };
 
+class CrashSignalsPty : public SignalsPty {};
+
 TEST_P(SignalsPty, AtTheRecordScreen) {
-  const int sig = GetParam();
+  AtTheRecordScreen(GetParam());
+}
+TEST_P(SignalsPty, DuringASlowWriteBack) {
+  DuringASlowWriteBack(GetParam());
+}
+TEST_P(CrashSignalsPty, AtTheRecordScreen) {
+  AtTheRecordScreen(GetParam());
+}
+TEST_P(CrashSignalsPty, DuringASlowWriteBack) {
+  DuringASlowWriteBack(GetParam());
+}
+
+void SignalsPty::AtTheRecordScreen(int sig) {
   WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
   const auto before = ReadBytes("QUIZMAR.USR");
   PtyOptions o;
   o.argv = {USREDIT_BINARY};
   o.folder = folder.Path();
+  o.environment = {{"ASAN_OPTIONS", NoSanitizerHandlers}};
   PtyTerminal t(o);
   ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of 2")) << t.ScreenDump();
   // A change not yet written must not be written by a signal either.
@@ -72,15 +118,14 @@ TEST_P(SignalsPty, AtTheRecordScreen) {
   ASSERT_TRUE(t.WaitForRowContaining(2, "DELETED")) << t.ScreenDump();
 
   kill(t.Pid(), sig);
-  EXPECT_EQ(t.WaitForExit(), 255) << strsignal(sig);
+  EXPECT_EQ(t.WaitForExit(), Ending(sig)) << strsignal(sig);
   ExpectTerminalGivenBack(t);
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
   EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
-TEST_P(SignalsPty, DuringASlowWriteBack) {
+void SignalsPty::DuringASlowWriteBack(int sig) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
-  const int sig = GetParam();
   std::vector<TestRecord> players(200, Ben);
   players[0] = Ann;
   WriteBytes("QUIZMAR.USR", FileBytes(players));
@@ -102,7 +147,7 @@ TEST_P(SignalsPty, DuringASlowWriteBack) {
             USREDIT_BINARY};
   o.folder = folder.Path();
   // LeakSanitizer cannot work in a traced process.
-  o.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  o.environment = {{"ASAN_OPTIONS", NoSanitizerHandlers}};
   PtyTerminal t(o);
   ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of 200", 10000)) << t.ScreenDump();
   t.SendFunctionKey(9);
@@ -120,18 +165,17 @@ TEST_P(SignalsPty, DuringASlowWriteBack) {
   ASSERT_GT(editor, 0);
   kill(editor, sig);
 
-  EXPECT_EQ(t.WaitForExit(15000), 255) << strsignal(sig);
+  EXPECT_EQ(t.WaitForExit(15000), Ending(sig)) << strsignal(sig);
   ExpectTerminalGivenBack(t);
   const auto now = ReadBytes("QUIZMAR.USR");
   EXPECT_TRUE(now == before || now == after) << now.size() << " bytes";
   EXPECT_TRUE(StrayFiles(folder.Path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalsPty, ::testing::ValuesIn(EndingSignals),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           std::string name = sigabbrev_np(info.param);
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalsPty, ::testing::ValuesIn(EndingSignals()),
+                         SignalName);
+INSTANTIATE_TEST_SUITE_P(EveryCrashSignal, CrashSignalsPty, ::testing::ValuesIn(CrashSignals),
+                         SignalName);
 
 TEST(SignalsPty, APipeSignalIsIgnored) {
   TempFolder folder;

@@ -39,6 +39,7 @@ class EditorTest : public ::testing::Test {
   void ScriptKeys(std::string_view bytes) { terminal_.Keys(bytes); }
   void ScriptExtended(uint8_t scanCode) { terminal_.Extended(scanCode); }
   void ScriptBreak() { terminal_.Break(); }
+  void ScriptLeaveUnderNotice() { terminal_.LeaveUnderNotice(); }
   void ScriptCheck(std::function<void()> check) { terminal_.Check(std::move(check)); }
   void ClearScript() { terminal_.Clear(); }
   bool ScriptDone() const { return terminal_.Done(); }

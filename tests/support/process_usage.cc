@@ -46,3 +46,25 @@ long WriteCalls(pid_t pid) {
     if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
   return -1;
 }
+
+long ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  long total = 0;
+  int found = 0;
+  while (std::getline(status, line)) {
+    for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+      if (line.rfind(field, 0) != 0) continue;
+      total += std::stol(line.substr(std::string(field).size()));
+      ++found;
+    }
+  }
+  return found == 2 ? total : -1;
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+}

@@ -9,5 +9,10 @@ long CpuTicks(pid_t pid);
 long PeakMemoryKiB(pid_t pid);
 // A field of /proc/PID/smaps_rollup in KiB ("Private_Dirty", "Pss"), or -1.
 long MemoryFigureKiB(pid_t pid, const char* field);
+// The times the process's main thread was switched out (voluntarily or
+// not) so far, from /proc/PID/status, or -1.
+long ContextSwitches(pid_t pid);
+// The process's state letter ('R', 'S', ...) from /proc/PID/stat.
+char ProcessState(pid_t pid);
 // The write system calls made so far (syscw of /proc/PID/io), or -1.
 long WriteCalls(pid_t pid);

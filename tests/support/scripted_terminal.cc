@@ -23,6 +23,10 @@ void ScriptedTerminal::Break() {
 void ScriptedTerminal::Redraw() {
   script_.push_back({Kind::Redraw, 0, nullptr});
 }
+void ScriptedTerminal::LeaveUnderNotice() {
+  script_.push_back({Kind::Leave, 0, nullptr});
+}
+
 void ScriptedTerminal::Check(std::function<void()> check) {
   script_.push_back({Kind::Check, 0, std::move(check)});
 }
@@ -69,6 +73,8 @@ console::InputEvent ScriptedTerminal::ReadInput(console::KeyQueue& keys, bool wa
       return console::InputEvent::Break;
     case Kind::Redraw:
       return console::InputEvent::Redraw;
+    case Kind::Leave:
+      return console::InputEvent::LeaveAsked;
     default:
       keys.Push(e.Byte);
       return console::InputEvent::Keys;

@@ -32,6 +32,8 @@ class ScriptedTerminal final : public console::Terminal {
   void Break();
   // The terminal asking for the screen again, as after a resize.
   void Redraw();
+  // Esc typed under the too-small-window notice, as the terminal reports it.
+  void LeaveUnderNotice();
   // A check, run when the program next waits for a key, after everything
   // scripted before it has been read.
   void Check(std::function<void()> check);
@@ -58,7 +60,7 @@ class ScriptedTerminal final : public console::Terminal {
   console::InputEvent ReadInput(console::KeyQueue& keys, bool wait) override;
 
  private:
-  enum class Kind { Key, Break, Redraw, Check };
+  enum class Kind { Key, Break, Redraw, Leave, Check };
   struct Event {
     Kind What = Kind::Key;
     uint8_t Byte = 0;

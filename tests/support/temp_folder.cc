@@ -31,6 +31,34 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+RescueFolder::RescueFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "usredit-rescue-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  chmod(path_.c_str(), 01777);
+  if (const char* v = std::getenv("TMPDIR")) hadTmpdir_ = true, previousTmpdir_ = v;
+  if (const char* v = std::getenv("XDG_RUNTIME_DIR")) hadRuntime_ = true, previousRuntime_ = v;
+  setenv("TMPDIR", path_.c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+RescueFolder::~RescueFolder() {
+  if (hadTmpdir_)
+    setenv("TMPDIR", previousTmpdir_.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  if (hadRuntime_) setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::filesystem::path> RescueFolder::Copies() const {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());

@@ -39,7 +39,8 @@ class UserFileTest : public ::testing::Test {
         << r.Failure.ErrorNumber << " " << r.Failure.Detail;
   }
   TempFolder folder;
-  UserFile userFile;  // QUIZMAR.USR in the test's folder, no backup, never stopped
+  RescueFolder rescue;  // where a failed write-back's copy goes when not beside the file
+  UserFile userFile;    // QUIZMAR.USR in the test's folder, no backup, never stopped
   UserTable table;
 };
 
@@ -369,6 +370,64 @@ TEST_F(UserFileTest, EachWriteBackKeepsTheBytesItReplacesAsTheBackup) {
   EXPECT_TRUE(StrayFiles(".", {UserFileName, "QUIZMAR.BAK"}).empty());
 }
 
+TEST_F(UserFileTest, TheBackupTakesTheFilesAccessAsItIsAtTheWriteBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const struct {
+    const char* what;
+    mode_t atLoad, atWriteBack;
+    bool toNobody;  // the file is given to nobody during the session
+    mode_t backup;
+  } cases[] = {
+      {"tightened", 0644, 0600, false, 0600},
+      {"opened up", 0600, 0664, false, 0664},
+      {"given away", 0640, 0640, true, 0640},
+      {"set-user-ID bits are never copied", 0644, 04755, false, 0755},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("QUIZMAR.BAK");
+    WriteBytes(UserFileName, FileBytes(Players(3)));
+    chown(UserFileName, 0, 0);
+    chmod(UserFileName, c.atLoad);
+    UserFile keeping(UserFileName, true);
+    ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
+    if (c.toNobody) {
+      ASSERT_EQ(chown(UserFileName, NobodyUid, NobodyGid), 0);
+    }
+    chmod(UserFileName, c.atWriteBack);
+    table[1].Deleted = 1;
+    ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+              WriteBackOutcome::Written);
+    struct stat backup {};
+    ASSERT_EQ(stat("QUIZMAR.BAK", &backup), 0);
+    EXPECT_EQ(backup.st_mode & 07777, c.backup);
+    EXPECT_EQ(backup.st_uid, c.toNobody ? static_cast<uid_t>(NobodyUid) : 0u);
+    EXPECT_EQ(backup.st_gid, c.toNobody ? static_cast<gid_t>(NobodyGid) : 0u);
+    table[1].Deleted = 0;
+  }
+}
+
+TEST_F(UserFileTest, WithoutTheFilesGroupTheBackupGivesItsGroupNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up owners and drop privileges";
+  // The folder and the file belong to nobody, in a group nobody is not in.
+  chown(folder.Path().c_str(), NobodyUid, NobodyGid);
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  chown(UserFileName, NobodyUid, 0);
+  chmod(UserFileName, 0660);
+  int status = RunInChild([this] {
+    if (!DropToNobody()) return 99;
+    UserFile keeping(UserFileName, true);
+    if (LoadUserFile(keeping, table).Outcome != LoadOutcome::Loaded) return 98;
+    table[1].Deleted = 1;
+    return WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Failure.ErrorNumber;
+  });
+  ASSERT_EQ(status, 0);
+  struct stat backup {};
+  ASSERT_EQ(stat("QUIZMAR.BAK", &backup), 0);
+  EXPECT_NE(backup.st_gid, 0u);
+  EXPECT_EQ(backup.st_mode & 0777, 0600u);
+}
+
 TEST_F(UserFileTest, ThroughALinkTheBackupGoesBesideTheTarget) {
   fs::create_directory("data");
   WriteBytes("data/real.usr", FileBytes(Players(2)));
@@ -414,6 +473,107 @@ TEST(ErrorNumbers, HostErrorsMapOntoTheFixedNumbers) {
       {EIO, FileOperation::Read, 154},    {EIO, FileOperation::Write, 162},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorNumberForErrno(c.err, c.op), c.number) << c.err;
+}
+
+// A write-back that fails leaves the table, as it would have been written,
+// in a flushed user file of its own: beside the file where that works, in
+// the rescue folder (TMPDIR) otherwise; the sentence names it.
+class RescueCopyTest : public UserFileTest {
+ protected:
+  std::vector<unsigned char> Expected() const {
+    auto players = Players(20);
+    players.erase(players.begin() + 1);
+    return FileBytes(players);
+  }
+  // The rescue copies beside the file and in the rescue folder.
+  std::vector<fs::path> Copies(const fs::path& beside) const {
+    std::vector<fs::path> out = rescue.Copies();
+    for (const auto& e : fs::directory_iterator(beside))
+      if (e.path().filename().string().starts_with("QUIZMAR.USR.rescue-")) out.push_back(e.path());
+    return out;
+  }
+  void ExpectOneCopy(const fs::path& where, const std::string& aftermath) {
+    auto copies = Copies(folder.Path() / "data");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].parent_path(), where);
+    EXPECT_EQ(ReadBytes(copies[0]), Expected());
+    if (!aftermath.empty()) {
+      EXPECT_EQ(aftermath, "your changes are in " + copies[0].string() + ".");
+    }
+  }
+};
+
+TEST_F(RescueCopyTest, AFailedWriteBackKeepsTheTableInACopyAndNamesIt) {
+  fs::create_directory("data");
+  fs::current_path("data");
+  const auto original = FileBytes(Players(20));
+  WriteBytes(UserFileName, original);
+  Load();
+  table[2].Deleted = 1;
+  fs::rename(UserFileName, "kept");
+  fs::create_directory(UserFileName);
+  // A folder put under the name, and the operator said to write anyway.
+  WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::OverwriteAnyway);
+  EXPECT_EQ(r.Failure.ErrorNumber, error_number::AccessDenied) << r.Failure.Detail;
+  ExpectOneCopy(folder.Path() / "data", r.Failure.Aftermath);
+  EXPECT_TRUE(table.Modified);
+  EXPECT_EQ(ReadBytes("kept"), original);
+}
+
+TEST_F(RescueCopyTest, AFileMadeReadOnlyForTheOperatorGoesToTheRescueFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  fs::create_directory("data");
+  fs::current_path("data");
+  const auto original = FileBytes(Players(20));
+  WriteBytes(UserFileName, original);
+  Load();
+  table[2].Deleted = 1;
+  chmod(UserFileName, 0444);
+  int status = RunInChild([this] {
+    if (!DropToNobody()) return 99;
+    WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+    if (r.Failure.Aftermath.find("your changes are in ") != 0) return 98;
+    return r.Failure.ErrorNumber;
+  });
+  EXPECT_EQ(status, error_number::AccessDenied);
+  ExpectOneCopy(rescue.Path(), "");
+  EXPECT_EQ(ReadBytes(UserFileName), original);
+}
+
+TEST_F(RescueCopyTest, AFolderRemovedGoesToTheRescueFolder) {
+  fs::create_directory("data");
+  fs::create_directory("data/gone");
+  fs::current_path("data/gone");
+  WriteBytes(UserFileName, FileBytes(Players(20)));
+  Load();
+  table[2].Deleted = 1;
+  fs::current_path(folder.Path());
+  fs::remove_all("data/gone");
+  WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+  EXPECT_EQ(r.Failure.ErrorNumber, error_number::PathNotFound);
+  ExpectOneCopy(rescue.Path(), r.Failure.Aftermath);
+}
+
+TEST_F(RescueCopyTest, WithNowhereToWriteTheSentenceSaysSo) {
+  fs::create_directory("data");
+  fs::current_path("data");
+  const auto original = FileBytes(Players(20));
+  WriteBytes(UserFileName, original);
+  Load();
+  table[2].Deleted = 1;
+  // A file-size limit below the table's size holds in every folder.
+  int status = RunInChild([this] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {45 * 5, 45 * 5};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+    if (r.Failure.Aftermath.find("your changes could not be kept in a file of their own") != 0)
+      return 98;
+    return r.Failure.ErrorNumber;
+  });
+  EXPECT_EQ(status, error_number::ShortWrite);
+  EXPECT_TRUE(Copies(folder.Path() / "data").empty());
+  EXPECT_EQ(ReadBytes(UserFileName), original);
 }
 
 }  // namespace

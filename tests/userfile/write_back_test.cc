@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
+#include "userfile/error_numbers.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
@@ -62,6 +64,7 @@ class WriteBackTest : public ::testing::Test {
     return ::StrayFiles(folder.Path(), {UserFileName, "other"});
   }
   TempFolder folder;
+  RescueFolder rescue;  // where a failed write-back's copy goes when not beside the file
   // Set by a test that asks the file layer to stop.
   volatile std::sig_atomic_t stop = 0;
   UserFile userFile{UserFileName, false, &stop};
@@ -246,6 +249,44 @@ TEST_F(WriteBackTest, ALockHeldElsewhereIsWaitedForAWhile) {
   }
 }
 
+TEST_F(WriteBackTest, AFileRenamedInWhileTheLockWasAwaitedIsComparedInTurn) {
+  // Another write-back holds its lock on the file, renames its own new file
+  // in, and lets go; this one, waiting on the old file, must not take the
+  // old, nameless file's bytes for the file.
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  Load();
+  table[2].Deleted = 1;
+  auto theirs = FileBytes(Players(4));
+  theirs[28] = 99;  // their change: HighScore of record 1
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    int fd = open(UserFileName, O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(2);
+    usleep(400 * 1000);
+    WriteBytes("their-new", theirs);
+    if (rename("their-new", UserFileName) != 0) _exit(3);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(Write(WriteBackMode::WaitForLock), WriteBackOutcome::ChangedOnDisk);
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(UserFileName), theirs);
+  // Asked again, the operator may still write over their change.
+  EXPECT_EQ(Write(WriteBackMode::OverwriteAnyway), WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+}
+
 TEST_F(WriteBackTest, ALoadWaitsForAWriterThatLocksAndReadsAllItWrote) {
   // The writer locks, cuts the file, and writes its records in two halves
   // with a pause between; the load must not see the half.
@@ -279,6 +320,81 @@ TEST_F(WriteBackTest, ALoadWaitsForAWriterThatLocksAndReadsAllItWrote) {
   EXPECT_EQ(table.RecordCount, 10);
   EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
   EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(10)));
+}
+
+TEST_F(WriteBackTest, ALoadRacingAnUnlockedWriterSeesOneWholeVersionOrSaysItKeepsChanging) {
+  // Without a lock, a writer cuts the file and writes one version or the
+  // other, over and over.
+  const auto shorter = FileBytes(Players(30));
+  const auto longer = FileBytes(Players(200));
+  WriteBytes(UserFileName, shorter);
+  pid_t writer = fork();
+  if (writer == 0) {
+    for (int round = 0;; ++round) {
+      const auto& bytes = round % 2 == 0 ? shorter : longer;
+      int fd = open(UserFileName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) _exit(1);
+      // In pieces, as a program that writes record by record would, with
+      // a pause now and then between the versions.
+      for (size_t at = 0; at < bytes.size(); at += 45 * 10) {
+        size_t n = std::min<size_t>(45 * 10, bytes.size() - at);
+        if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) _exit(2);
+        usleep(1000);
+      }
+      close(fd);
+      if (round % 8 == 7) usleep(300 * 1000);
+    }
+  }
+  constexpr int Starts = 20;
+  int loaded = 0, unsettled = 0;
+  for (int start = 0; start < Starts; ++start) {
+    UserFile file(UserFileName);
+    LoadResult r = LoadUserFile(file, table);
+    if (r.Outcome == LoadOutcome::Failed &&
+        r.Failure.Detail.find("keeps changing") != std::string::npos) {
+      EXPECT_EQ(r.Failure.Detail, "QUIZMAR.USR keeps changing; try again.");
+      EXPECT_EQ(r.Failure.ErrorNumber, error_number::ShortRead);
+      ++unsettled;
+      continue;
+    }
+    ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
+    ASSERT_TRUE(table.RecordCount == 30 || table.RecordCount == 200) << table.RecordCount;
+    std::vector<unsigned char> seen;
+    for (int slot = 1; slot <= table.RecordCount; ++slot)
+      seen.insert(seen.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+    EXPECT_EQ(seen, table.RecordCount == 30 ? shorter : longer);
+    ++loaded;
+  }
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(loaded + unsettled, Starts);
+  // The writer pauses long enough for some starts to load.
+  EXPECT_GT(loaded, 0);
+}
+
+TEST_F(WriteBackTest, AFileThatNeverStandsStillIsReportedAsSuch) {
+  const auto bytes = FileBytes(Players(30));
+  WriteBytes(UserFileName, bytes);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(UserFileName, O_WRONLY);
+    for (;;) {
+      if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) _exit(1);
+      usleep(5000);
+    }
+  }
+  auto began = std::chrono::steady_clock::now();
+  LoadResult r = LoadUserFile(userFile, table);
+  auto took = std::chrono::steady_clock::now() - began;
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(r.Outcome, LoadOutcome::Failed);
+  EXPECT_EQ(r.Failure.Detail, "QUIZMAR.USR keeps changing; try again.");
+  EXPECT_EQ(r.Failure.ErrorNumber, error_number::ShortRead);
+  EXPECT_EQ(r.Failure.Place.Segment, 0x0001);
+  EXPECT_EQ(r.Failure.Place.Offset, 0x0060);
+  // It tries for about a second, not for ever.
+  EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST_F(WriteBackTest, AWriteBackThatChangesNothingKeepsEveryByte) {
