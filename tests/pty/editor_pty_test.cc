@@ -400,14 +400,6 @@ TEST_F(EditorPty, CtrlCAtEveryPromptAndInEveryEditorWritesNothing) {
   }
 }
 
-// The process state letter of /proc/PID/stat ('T' when stopped).
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
 TEST_F(EditorPty, AfterAStopAndContinueTheTerminalIsTakenBackAndKeysWork) {
   Given({Ann, Ben});
   StartAndWaitForRecord1();

@@ -16,6 +16,7 @@
 #include "pty/pty_terminal.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -88,10 +89,18 @@ class SignalsPty : public ::testing::TestWithParam<int> {
 
 class CrashSignalsPty : public SignalsPty {};
 
+// valgrind keeps the last real-time signal for itself: sent to a program
+// under it, that signal never reaches the program.
+bool ReachesTheEditor(int sig) {
+  return !(sig == SIGRTMAX && UnderValgrind());
+}
+
 TEST_P(SignalsPty, AtTheRecordScreen) {
+  if (!ReachesTheEditor(GetParam())) GTEST_SKIP() << "valgrind's own signal";
   AtTheRecordScreen(GetParam());
 }
 TEST_P(SignalsPty, DuringASlowWriteBack) {
+  if (!ReachesTheEditor(GetParam())) GTEST_SKIP() << "valgrind's own signal";
   DuringASlowWriteBack(GetParam());
 }
 TEST_P(CrashSignalsPty, AtTheRecordScreen) {

@@ -11,6 +11,7 @@
 #include "pty/screen_expectations.h"
 #include "pty/terminal_types.h"
 #include "support/players.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 
@@ -114,6 +115,9 @@ TEST_F(TerminalKinds, TheKeypadModeIsSetAtStartAndResetOnEveryWayOut) {
     kill(terminal->Pid(), SIGTSTP);
     ASSERT_TRUE(terminal->WaitForOutput(rmkx)) << "no rmkx at the stop";
     EXPECT_LT(out.find(rmkx, before), out.find(rmcup, before));
+    // The terminal is given back just before the editor stops itself; a
+    // continue sent before the stop would be lost.
+    ASSERT_TRUE(terminal->WaitFor([&] { return ProcessState(terminal->Pid()) == 'T'; }));
     before = out.size();
     kill(terminal->Pid(), SIGCONT);
     EXPECT_TRUE(terminal->WaitFor([&] { return out.find(smkx, before) != std::string::npos; }));
