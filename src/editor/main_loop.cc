@@ -108,14 +108,15 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
 
 MaybeEnd HandleKey(EditorSession& session) {
   console::Console& console = session.Console;
-  // Under the small-window notice only Esc does anything, and only when the
-  // write-back offer, which needs the screen, has nothing to offer. Nothing
-  // changes the table between here and the next key read of this loop but
-  // a confirmed entry, which returns here first.
+  // Under the small-window notice only Esc does anything, and only here at
+  // the record screen, when the write-back offer, which needs the screen,
+  // has nothing to offer. In an entry or at a question it is dropped like
+  // every other key there: leaving would drop what was typed unseen.
   console.AllowLeaveUnderNotice(!session.Table.Modified);
   // Sleeps until a key arrives instead of polling KeyWaiting.
   console.WaitForKey();
   uint8_t byte = console.GetKey();
+  console.AllowLeaveUnderNotice(false);
   session.LastKey =
       byte == console::key::Extended ? Key::ScanCode(console.GetKey()) : Key::Character(byte);
   // Alt+digit stands for the F-key of that number, also as a terminal's

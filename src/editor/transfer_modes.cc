@@ -248,6 +248,7 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
   if (trailing > 0)
     Say("dropped the " + std::to_string(trailing) + " bytes after the last whole record of " +
         userFilePath + ".");
-  Say("wrote " + std::to_string(table.RecordCount) + " records to " + userFilePath + ".");
+  Say("wrote " + std::to_string(table.RecordCount) +
+      (table.RecordCount == 1 ? " record to " : " records to ") + userFilePath + ".");
   return RunEnd::WithStatus(exit_status::Success);
 }

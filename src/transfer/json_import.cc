@@ -100,6 +100,8 @@ class RecordReader {
   std::optional<size_t> field_;  // the field the last key named; none for another key
   std::string keyShown_;         // the last key, as a fault quotes it
   std::array<std::optional<JsonValue>, RecordFields.size()> values_;
+  // A field given more than once is one fault, however often it repeats.
+  std::array<bool, RecordFields.size()> repeated_{};
 };
 
 bool RecordReader::Stop(const std::string& sentence) {
@@ -119,6 +121,7 @@ bool RecordReader::Open(bool object) {
     inRecord_ = object;
     if (object) {
       values_.fill(std::nullopt);
+      repeated_.fill(false);
       field_.reset();
     } else {
       Faults().Add("it is not an object with the six fields.");
@@ -146,7 +149,8 @@ bool RecordReader::key(std::string& name) {
     if (RecordFields[f].ColumnName == name) field_ = f;
   if (!field_) {
     Faults().Add("\"" + keyShown_ + "\" is not one of the six fields.");
-  } else if (values_[*field_]) {
+  } else if (values_[*field_] && !repeated_[*field_]) {
+    repeated_[*field_] = true;
     Faults().Add(std::string(RecordFields[*field_].ColumnName) + " is given twice.");
   }
   return true;

@@ -197,9 +197,9 @@ TEST(Import, ADashReadsStandardInputInTheFormatGiven) {
     std::string err;
   } cases[] = {
       {usredit + " --import=- --format=csv < in.csv", 0,
-       "usredit: wrote 1 records to QUIZMAR.USR.\n"},
+       "usredit: wrote 1 record to QUIZMAR.USR.\n"},
       {"cat in.csv | " + usredit + " --import=- --format=csv", 0,
-       "usredit: wrote 1 records to QUIZMAR.USR.\n"},
+       "usredit: wrote 1 record to QUIZMAR.USR.\n"},
       {usredit + " --import=- --format=csv < bad.csv", ImportRefused,
        "usredit: standard input: line 1: the header row must name the six fields Name, "
        "LastPlayed, HighScore, Cumulative, TimesPlayed and NextQuestion, once each.\n"
@@ -376,7 +376,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   EXPECT_EQ(run.err,
             "usredit: kept the old file as games/players.BAK.\n"
             "usredit: dropped the 1 bytes after the last whole record of games/players.usr.\n"
-            "usredit: wrote 1 records to games/players.usr.\n");
+            "usredit: wrote 1 record to games/players.usr.\n");
   EXPECT_EQ(ReadBytes("games/players.BAK"), old);
   EXPECT_EQ(fs::status("games/players.BAK").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

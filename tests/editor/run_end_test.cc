@@ -79,23 +79,29 @@ TEST_F(RunEndTest, EscEndsWithStatus0AndACleanedScreen) {
 // Esc under the too-small-window notice leaves as Esc at the record screen
 // does when nothing has changed, from the record screen or an entry; after
 // a change it is dropped, since the write-back offer needs the screen.
+// Esc under the notice leaves only from the record screen and only with
+// nothing changed; in an entry it is dropped, or what was typed there
+// unseen would be lost with the editor.
 TEST_F(RunEndTest, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
   const struct {
     const char* what;
     std::function<void(ScriptedTerminal&)> before;  // scripted before the Esc
     bool leaves;
+    bool modified;  // when it stays
   } cases[] = {
-      {"record screen", [](ScriptedTerminal&) {}, true},
+      {"record screen", [](ScriptedTerminal&) {}, true, false},
       {"name entry with text typed",
-       [](ScriptedTerminal& t) { t.Extended(scan::F1), t.Keys("ZED"); }, true},
+       [](ScriptedTerminal& t) { t.Extended(scan::F1), t.Keys("ZED"); }, false, false},
+      {"at the save question", [](ScriptedTerminal& t) { t.Extended(scan::F1), t.Keys("ZED\ry"); },
+       false, false},
       {"after a confirmed change",
-       [](ScriptedTerminal& t) { t.Extended(scan::F2), t.Keys("42\ry\r"); }, false},
+       [](ScriptedTerminal& t) { t.Extended(scan::F2), t.Keys("42\ry\r"); }, false, true},
       {"after a change, in an entry",
        [](ScriptedTerminal& t) {
          t.Extended(scan::F2), t.Keys("42\ry\r");
          t.Extended(scan::F1), t.Keys("ZED");
        },
-       false},
+       false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,9 +111,9 @@ TEST_F(RunEndTest, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
     BreakRequested = 0;  // the previous case's break
     c.before(Terminal());
     ScriptLeaveUnderNotice();
-    ScriptCheck([this] {
+    ScriptCheck([this, &c] {
       // Dropped: the editor is still where it was, the table as it was.
-      EXPECT_TRUE(Table().Modified);
+      EXPECT_EQ(Table().Modified, c.modified);
       ScriptBreak();
     });
     ASSERT_TRUE(RunEditorOnScript());

@@ -167,6 +167,9 @@ TEST(RecordImport, AJsonRecordGivesEachFieldOnceAndNoArrayOrObject) {
   } cases[] = {
       {R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4,"Name":"B"}])",
        {"index 0: Name is given twice."}},
+      // Given three times: still one fault.
+      {R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4,"Name":"B","Name":"C"}])",
+       {"index 0: Name is given twice."}},
       {"[" + std::string(GoodObject) +
            R"(, {"Name":"A","LastPlayed":"","HighScore":1,"HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])",
        {"index 1: HighScore is given twice."}},
