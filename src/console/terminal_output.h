@@ -123,10 +123,12 @@ void SetUpOutput(TerminalOutput& out, const TerminalCapabilities& caps, bool utf
 // it. A terminal narrower than the model is the caller's to refuse.
 void AppendUpdate(TerminalOutput& out, const Screen& model);
 
-// Blanks the terminal and shows a text from its top left in the terminal's
-// own colours, wrapped at its right edge and cut where it runs out of rows.
-// What the terminal showed is then unknown.
-void AppendNotice(TerminalOutput& out, std::string_view text);
+// Blanks the terminal and shows a request and the way out, one after the
+// other, from its top left in the terminal's own colours, rows broken between
+// words (a word longer than a row is cut). Where the rows cannot hold both,
+// the way out comes first, on rows of its own, and the request follows as far
+// as the rows go. What the terminal showed is then unknown.
+void AppendNotice(TerminalOutput& out, std::string_view request, std::string_view wayOut);
 
 // Appends raw bytes (a capability string, say).
 void AppendBytes(TerminalOutput& out, std::string_view bytes);

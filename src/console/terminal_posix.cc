@@ -417,10 +417,10 @@ bool PosixTerminal::TooSmall() const {
 void PosixTerminal::ShowSizeNotice() {
   int length = std::snprintf(noticeText_, sizeof noticeText_,
                              "Please make this window at least %d columns wide and %d rows high "
-                             "(it is %d x %d). Esc leaves if nothing was changed; Ctrl-C stops "
-                             "without saving.",
+                             "(it is %d x %d).",
                              MinimumColumns, MinimumRows, writer_.Columns, writer_.Rows);
-  AppendNotice(writer_, std::string_view(noticeText_, static_cast<size_t>(length)));
+  AppendNotice(writer_, std::string_view(noticeText_, static_cast<size_t>(length)),
+               "Esc leaves if nothing was changed; Ctrl-C stops without saving.");
   noticeShown_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "console/terminfo_capabilities.h"
 
@@ -384,9 +385,87 @@ TEST(TerminalOutput, TheNoticeWrapsAndStopsAtTheLastRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Writer w(c.caps, true, c.rows, c.columns);
-    AppendNotice(w.out, "hello");
+    AppendNotice(w.out, "hello", "");
     EXPECT_EQ(Readable(std::string(w.buffer.Data, w.buffer.Length)), c.bytes);
     EXPECT_FALSE(w.out.ShownValid);
+  }
+}
+
+// The notice's rows as the terminal shows them, from the row addresses
+// between them.
+std::vector<std::string> NoticeRows(const std::string& bytes) {
+  static const std::regex address("\x1b\\[(\\d+);1H");
+  std::vector<std::string> rows;
+  auto at = std::sregex_iterator(bytes.begin(), bytes.end(), address);
+  for (auto it = at; it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ(std::stoul((*it)[1]), rows.size() + 1) << Readable(bytes);
+    auto next = std::next(it);
+    size_t end = next == std::sregex_iterator() ? bytes.size() : next->position();
+    size_t start = it->position() + it->length();
+    rows.push_back(bytes.substr(start, end - start));
+  }
+  return rows;
+}
+
+std::string Request(int columns, int rows) {
+  return "Please make this window at least 80 columns wide and 22 rows high (it is " +
+         std::to_string(columns) + " x " + std::to_string(rows) + ").";
+}
+
+constexpr const char* WayOut = "Esc leaves if nothing was changed; Ctrl-C stops without saving.";
+
+TEST(TerminalOutput, TheNoticeBreaksBetweenWordsAndKeepsTheWayOut) {
+  const struct {
+    int columns;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {60,
+       {"Please make this window at least 80 columns wide and 22 rows",
+        "high (it is 60 x 4). Esc leaves if nothing was changed;", "Ctrl-C stops without saving."}},
+      {40,
+       {"Please make this window at least 80", "columns wide and 22 rows high (it is 40",
+        "x 4). Esc leaves if nothing was changed;", "Ctrl-C stops without saving."}},
+      // Too little room for both: the way out first, the request after it.
+      {30,
+       {"Esc leaves if nothing was", "changed; Ctrl-C stops without", "saving.",
+        "Please make this window at"}},
+      {20, {"Esc leaves if", "nothing was changed;", "Ctrl-C stops without", "saving."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    Writer w(CupOnly(), true, 4, c.columns);
+    AppendNotice(w.out, Request(c.columns, 4), WayOut);
+    EXPECT_EQ(NoticeRows(std::string(w.buffer.Data, w.buffer.Length)), c.rows);
+  }
+}
+
+TEST(TerminalOutput, EveryNarrowNoticeShowsTheWholeWayOutWithinTheRows) {
+  for (bool scrolls : {true, false}) {
+    TerminalCapabilities caps = CupOnly();
+    caps.AutoMargins = scrolls;
+    for (int columns = 20; columns < 80; ++columns) {
+      SCOPED_TRACE(testing::Message() << columns << " columns, last cell scrolls " << scrolls);
+      Writer w(caps, true, 4, columns);
+      AppendNotice(w.out, Request(columns, 4), WayOut);
+      std::vector<std::string> rows = NoticeRows(std::string(w.buffer.Data, w.buffer.Length));
+      ASSERT_LE(rows.size(), 4u);
+      std::string joined;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        size_t room = static_cast<size_t>(columns) - (scrolls && i == 3 ? 1 : 0);
+        EXPECT_LE(rows[i].size(), room) << rows[i];
+        EXPECT_FALSE(rows[i].starts_with(" ") || rows[i].ends_with(" ")) << rows[i];
+        joined += (i > 0 ? " " : "") + rows[i];
+      }
+      // Either all of it, or the way out first and then the request's
+      // first words.
+      std::string request = Request(columns, 4);
+      if (joined != request + " " + WayOut) {
+        ASSERT_TRUE(joined.starts_with(WayOut)) << joined;
+        std::string shown = joined.substr(std::min(joined.size(), std::strlen(WayOut) + 1));
+        EXPECT_TRUE(request.starts_with(shown)) << shown;
+        EXPECT_TRUE(shown.empty() || request[shown.size()] == ' ') << shown;
+      }
+    }
   }
 }
 
@@ -494,7 +573,7 @@ TEST(TerminalOutput, UpdatesSendNoPaddingUnderAnyTerminalType) {
     std::string change = w.Update(model);
     EXPECT_EQ(change.find("$<"), std::string::npos) << Readable(change);
     EXPECT_EQ(Readable(change), Readable(reference.Update(model)));
-    AppendNotice(w.out, "small");
+    AppendNotice(w.out, "small", "out");
     std::string notice(w.buffer.Data, w.buffer.Length);
     EXPECT_EQ(notice.find("$<"), std::string::npos) << Readable(notice);
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "pty/pty_terminal.h"
+#include "pty/screen_expectations.h"
 #include "pty/terminal_types.h"
 #include "support/process_usage.h"
 #include "support/temp_folder.h"
@@ -263,13 +264,23 @@ TEST_P(ConsolePtyByType, AResizeRedrawsInFullAndLosesNoInput) {
 TEST_P(ConsolePtyByType, ATooSmallWindowAsksForALargerOne) {
   StartProbe();
   terminal->Resize(60, 20);
-  // Wrapped at the window's edge.
+  // Rows broken between words, the way out after the request.
   EXPECT_TRUE(terminal->WaitFor([&] {
-    return (terminal->RowText(1) + terminal->RowText(2))
-               .find(
-                   "Please make this window at least 80 columns wide and 22 rows high (it "
-                   "is 60 x 20).") == 0;
+    return RowsAsWords(*terminal, 1, 4) ==
+           "Please make this window at least 80 columns wide and 22 rows high (it is 60 x 20). "
+           "Esc leaves if nothing was changed; Ctrl-C stops without saving.";
   })) << terminal->ScreenDump();
+  EXPECT_EQ(terminal->RowText(1).substr(0, 60),
+            "Please make this window at least 80 columns wide and 22 rows");
+  // Too small for both: the way out is what shows.
+  terminal->Resize(20, 4);
+  EXPECT_TRUE(terminal->WaitFor([&] {
+    return RowsAsWords(*terminal, 1, 4) ==
+           "Esc leaves if nothing was changed; Ctrl-C stops without saving.";
+  })) << terminal->ScreenDump();
+  terminal->Resize(60, 20);
+  EXPECT_TRUE(terminal->WaitForRowContaining(1, "Please make this window"))
+      << terminal->ScreenDump();
   // Keys typed while the notice hides the screen are dropped.
   terminal->Send("a");
   ASSERT_TRUE(terminal->WaitUntilInputRead());

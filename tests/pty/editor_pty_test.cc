@@ -521,7 +521,7 @@ TEST_F(EditorPty, KeysTypedUnderTheSmallWindowNoticeDoNothing) {
 // after a change waits for the full screen, where the write-back is offered.
 TEST_F(EditorPty, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
   auto noticeShown = [&] {
-    std::string text = terminal->RowText(1) + terminal->RowText(2) + terminal->RowText(3);
+    std::string text = RowsAsWords(*terminal, 1, 3);
     return text.find("Please make this window") == 0 &&
            text.find("Esc leaves if nothing was changed; Ctrl-C stops without saving.") !=
                std::string::npos;

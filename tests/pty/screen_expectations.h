@@ -25,3 +25,17 @@ inline void AnswerQuestion(PtyTerminal& t, std::string_view question, std::strin
   EXPECT_TRUE(t.WaitFor([&] { return t.RowText(22).find(question) == std::string::npos; }))
       << t.ScreenDump();
 }
+
+// The text of rows first to last read as running words: each row without its
+// trailing blanks, the rows joined by one space.
+inline std::string RowsAsWords(const PtyTerminal& t, int first, int last) {
+  std::string text;
+  for (int row = first; row <= last; ++row) {
+    std::string line = t.RowText(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
