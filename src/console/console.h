@@ -23,9 +23,6 @@
 
 namespace console {
 
-constexpr int BreakExitStatus = 255;
-constexpr int NotATerminalExitStatus = 1;
-
 // Thrown by the key reads and the writes once Ctrl-Break has been asked for.
 struct BreakRequest {};
 

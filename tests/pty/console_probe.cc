@@ -63,6 +63,10 @@ void DrawCharts(Console& console) {
 
 }  // namespace
 
+// The editor's statuses for the same two ends.
+constexpr int NotATerminalExitStatus = 1;
+constexpr int BreakExitStatus = 255;
+
 int main() {
   std::unique_ptr<Terminal> terminal = MakeSystemTerminal();
   Console console(*terminal);

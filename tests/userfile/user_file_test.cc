@@ -492,6 +492,18 @@ class RescueCopyTest : public UserFileTest {
       if (e.path().filename().string().starts_with("QUIZMAR.USR.rescue-")) out.push_back(e.path());
     return out;
   }
+  // Twenty players in the folder "data", made current, loaded, the second
+  // marked deleted: a change to lose. Returns the file's bytes.
+  std::vector<unsigned char> LoadTwentyInData() {
+    fs::create_directory("data");
+    fs::current_path("data");
+    auto original = FileBytes(Players(20));
+    WriteBytes(UserFileName, original);
+    Load();
+    table[2].Deleted = 1;
+    return original;
+  }
+
   void ExpectOneCopy(const fs::path& where, const std::string& aftermath) {
     auto copies = Copies(folder.Path() / "data");
     ASSERT_EQ(copies.size(), 1u);
@@ -504,12 +516,7 @@ class RescueCopyTest : public UserFileTest {
 };
 
 TEST_F(RescueCopyTest, AFailedWriteBackKeepsTheTableInACopyAndNamesIt) {
-  fs::create_directory("data");
-  fs::current_path("data");
-  const auto original = FileBytes(Players(20));
-  WriteBytes(UserFileName, original);
-  Load();
-  table[2].Deleted = 1;
+  const auto original = LoadTwentyInData();
   fs::rename(UserFileName, "kept");
   fs::create_directory(UserFileName);
   // A folder put under the name, and the operator said to write anyway.
@@ -522,12 +529,7 @@ TEST_F(RescueCopyTest, AFailedWriteBackKeepsTheTableInACopyAndNamesIt) {
 
 TEST_F(RescueCopyTest, AFileMadeReadOnlyForTheOperatorGoesToTheRescueFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
-  fs::create_directory("data");
-  fs::current_path("data");
-  const auto original = FileBytes(Players(20));
-  WriteBytes(UserFileName, original);
-  Load();
-  table[2].Deleted = 1;
+  const auto original = LoadTwentyInData();
   chmod(UserFileName, 0444);
   int status = RunInChild([this] {
     if (!DropToNobody()) return 99;
@@ -555,12 +557,7 @@ TEST_F(RescueCopyTest, AFolderRemovedGoesToTheRescueFolder) {
 }
 
 TEST_F(RescueCopyTest, WithNowhereToWriteTheSentenceSaysSo) {
-  fs::create_directory("data");
-  fs::current_path("data");
-  const auto original = FileBytes(Players(20));
-  WriteBytes(UserFileName, original);
-  Load();
-  table[2].Deleted = 1;
+  const auto original = LoadTwentyInData();
   // A file-size limit below the table's size holds in every folder.
   int status = RunInChild([this] {
     signal(SIGXFSZ, SIG_IGN);
