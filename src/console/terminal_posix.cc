@@ -29,6 +29,7 @@
 #include "console/pc_keys.h"
 #include "console/system_terminal.h"
 #include "signals/break_request.h"
+#include "signals/break_signals.h"
 #include "signals/crash_cleanup.h"
 
 // <term.h> defines a macro for every capability name; it comes last.

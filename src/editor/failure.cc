@@ -24,8 +24,10 @@ MaybeEnd CheckIo(const WriteBackResult& result) {
 }
 
 int RuntimeErrorStop(const IoResult& result, ReportStream stream) {
+#ifdef SIGPIPE
   // A report to a closed pipe must still end with the error number.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::FILE* to = stream == ReportStream::StandardOutput ? stdout : stderr;
   std::fprintf(to, "Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
                result.Place.Offset);

@@ -1,9 +1,12 @@
-// The break flag and the handlers that set it.
+// The break flag and the POSIX signal handlers that set it.
 #include "signals/break_request.h"
 
+#include <signal.h>
+
+#include "signals/break_signals.h"
 #include "signals/crash_cleanup.h"
 
-volatile std::sig_atomic_t BreakRequested = 0;
+StopFlag BreakRequested = 0;
 
 namespace {
 

@@ -1,23 +1,18 @@
 // The Ctrl-Break flag: the program's one program-wide variable, because
-// signal handlers set it. Everything else that can end the program looks at
-// it and returns; only main decides what is written last and the exit status.
+// signal handlers (on Windows, the console's control handler) set it.
+// Everything else that can end the program looks at it and returns; only
+// main decides what is written last and the exit status.
 #pragma once
 
-#include <signal.h>
+#include "signals/stop_flag.h"
 
-#include <csignal>
+extern StopFlag BreakRequested;
 
-extern volatile std::sig_atomic_t BreakRequested;
-
-// Installs, for every signal that would otherwise end the program, a handler
-// that only sets BreakRequested: the program then ends as after Ctrl-Break,
-// with the terminal given back. The handlers do not restart system calls, so
-// a blocking call returns with EINTR and the caller can look at the flag.
-// SIGPIPE and SIGXFSZ are ignored: a closed pipe or a file-size limit is an
-// error return (a full disk for the user file), not death. The crash
-// signals get the crash path (signals/crash_cleanup.h).
+// Installs, for every way the system asks the program to end early, a
+// handler that only sets BreakRequested: the program then ends as after
+// Ctrl-Break, with the terminal given back. On POSIX systems these are the
+// signals that would otherwise end the program (break_signals.h); on
+// Windows, the console's control events (Ctrl-C, Ctrl-Break, close, log-off,
+// shut-down). The crash path is installed with them
+// (signals/crash_cleanup.h).
 void InstallBreakHandlers();
-
-// Adds the signals that InstallBreakHandlers handles to a set, for code that
-// blocks them outside its waits.
-void AddBreakSignals(sigset_t& set);

@@ -17,6 +17,11 @@ void SetCrashRestore(void (*restore)());
 
 // A hidden file of the program's own that a crash must not leave behind:
 // folder stays open while it is noted, and the name is copied now.
+#ifdef _WIN32
+// On Windows the hidden file is named by its whole path, copied now.
+void NoteHiddenFile(const wchar_t* path);
+#else
 void NoteHiddenFile(int folder, const char* name);
+#endif
 // The hidden file is gone or has become the user file: nothing to remove.
 void ForgetHiddenFile();

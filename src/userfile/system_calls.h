@@ -6,19 +6,20 @@
 #include <sys/types.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "signals/stop_flag.h"
+
 // Whether the load or the write-back should stop early. The program hands in
 // a flag that its signal handlers set; a commit under way is not stopped.
 class StopControl {
  public:
   // flag: set from a signal handler to ask for the stop. Null: never stop.
-  explicit StopControl(const volatile std::sig_atomic_t* flag) : flag_(flag) {}
+  explicit StopControl(const StopFlag* flag) : flag_(flag) {}
 
   // True once the flag is set, unless a commit is under way.
   bool StopRequested() const { return !committing_ && flag_ != nullptr && *flag_ != 0; }
@@ -41,7 +42,7 @@ class StopControl {
   void EndCommit() { committing_ = false; }
 
  private:
-  const volatile std::sig_atomic_t* flag_;
+  const StopFlag* flag_;
   std::function<void()> poll_;
   bool committing_ = false;
 };

@@ -16,7 +16,7 @@
 #include "userfile/host_failure.h"
 #include "userfile/user_file_state.h"
 
-UserFile::UserFile(std::string path, bool keepBackup, const volatile std::sig_atomic_t* stopFlag)
+UserFile::UserFile(std::string path, bool keepBackup, const StopFlag* stopFlag)
     : state_(std::make_unique<State>(std::move(path), keepBackup, stopFlag)) {}
 
 UserFile::~UserFile() = default;

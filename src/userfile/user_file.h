@@ -12,11 +12,11 @@
 // write-back, with the files its steps name in write_back_steps.h).
 #pragma once
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "signals/stop_flag.h"
 #include "userfile/io_result.h"
 #include "userfile/user_table.h"
 
@@ -39,7 +39,7 @@ class UserFile {
   // handler, it asks the load and the write-back to stop at their next
   // record or interrupted call; null: never stop.
   explicit UserFile(std::string path = UserFileName, bool keepBackup = false,
-                    const volatile std::sig_atomic_t* stopFlag = nullptr);
+                    const StopFlag* stopFlag = nullptr);
   ~UserFile();
   UserFile(const UserFile&) = delete;
   UserFile& operator=(const UserFile&) = delete;

@@ -9,7 +9,6 @@
 #include <sys/types.h>
 #include <time.h>
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +40,7 @@ struct RememberedFile {
 };
 
 struct UserFile::State {
-  State(std::string path, bool keepBackup, const volatile std::sig_atomic_t* stopFlag)
+  State(std::string path, bool keepBackup, const StopFlag* stopFlag)
       : Path(std::move(path)), KeepBackup(keepBackup), Stop(stopFlag) {}
 
   const std::string Path;  // as the operator named it; every sentence says it so

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int InterruptedStatus = 200;
-volatile std::sig_atomic_t Stop = 0;
+StopFlag Stop = 0;
 void OnStop(int) {
   Stop = 1;
 }

@@ -3,13 +3,28 @@
 #include "text/code_page.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 using namespace text;
 
 namespace {
 
-char32_t IconvGlyph(uint8_t byte) {
+// The system's own table for code page 437: iconv's, or Windows' (0 when
+// the system has none).
+#ifdef _WIN32
+char32_t SystemGlyph(uint8_t byte) {
+  char in[1] = {static_cast<char>(byte)};
+  wchar_t out[2] = {};
+  if (MultiByteToWideChar(437, 0, in, 1, out, 2) != 1) return 0;
+  return out[0];
+}
+#else
+char32_t SystemGlyph(uint8_t byte) {
   iconv_t cd = iconv_open("UTF-32LE", "CP437");
   if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
   char in[1] = {static_cast<char>(byte)};
@@ -21,11 +36,12 @@ char32_t IconvGlyph(uint8_t byte) {
   iconv_close(cd);
   return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
 }
+#endif
 
-TEST(CodePage, HighBytesMatchTheCLibrary) {
-  ASSERT_NE(IconvGlyph(0x82), 0u) << "the C library has no CP437 converter";
+TEST(CodePage, HighBytesMatchTheSystemTable) {
+  ASSERT_NE(SystemGlyph(0x82), 0u) << "the system has no CP437 converter";
   for (int byte = 128; byte < 256; ++byte)
-    EXPECT_EQ(GlyphForByte(byte), IconvGlyph(byte)) << "byte " << byte;
+    EXPECT_EQ(GlyphForByte(byte), SystemGlyph(byte)) << "byte " << byte;
 }
 
 TEST(CodePage, PrintableAsciiIsItself) {

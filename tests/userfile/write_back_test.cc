@@ -66,7 +66,7 @@ class WriteBackTest : public ::testing::Test {
   TempFolder folder;
   RescueFolder rescue;  // where a failed write-back's copy goes when not beside the file
   // Set by a test that asks the file layer to stop.
-  volatile std::sig_atomic_t stop = 0;
+  StopFlag stop = 0;
   UserFile userFile{UserFileName, false, &stop};
   UserTable table;
 };

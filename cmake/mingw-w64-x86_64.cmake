@@ -1,0 +1,13 @@
+# Cross-builds the Windows editor with MinGW-w64's GCC, posix threads model.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(USREDIT_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${USREDIT_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${USREDIT_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${USREDIT_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${USREDIT_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Header-only packages (nlohmann-json) are found where Debian installs them.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)

@@ -1,0 +1,80 @@
+# The tests that need a POSIX system: the file layer's own calls, the real
+# binary on the command line and in pseudo-terminals, and the write-back
+# killed at each step.
+
+add_executable(userfile_tests
+  userfile/user_record_test.cc
+  userfile/user_file_test.cc
+  userfile/write_back_test.cc
+)
+target_link_libraries(userfile_tests PRIVATE usredit_userfile test_support GTest::gtest_main)
+usredit_test_program(userfile_tests)
+
+# The real binary on the command line, without a terminal.
+add_executable(command_line_tests
+  cli/command_line_test.cc
+  cli/import_test.cc
+  cli/import_safety_test.cc
+)
+target_link_libraries(command_line_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(command_line_tests PRIVATE
+  USREDIT_BINARY="$<TARGET_FILE:usredit>" USREDIT_VERSION="${PROJECT_VERSION}")
+add_dependencies(command_line_tests usredit)
+usredit_test_program(command_line_tests)
+
+# Pseudo-terminal tests: the real binaries, read back through libvterm.
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+
+add_executable(console_probe pty/console_probe.cc)
+target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal)
+
+add_library(pty_terminal STATIC pty/pty_terminal.cc pty/terminal_types.cc)
+target_include_directories(pty_terminal PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(pty_terminal PUBLIC PkgConfig::VTERM PkgConfig::TINFO util test_support
+                      usredit_text)
+
+add_executable(pty_tests
+  pty/command_line_pty_test.cc
+  pty/console_pty_test.cc
+  pty/editor_pty_test.cc
+  pty/idle_pty_test.cc
+  pty/random_keys_test.cc
+  pty/shared_file_pty_test.cc
+  pty/signals_pty_test.cc
+  pty/terminal_kinds_pty_test.cc
+)
+target_link_libraries(pty_tests PRIVATE pty_terminal test_support GTest::gtest_main)
+target_compile_definitions(pty_tests PRIVATE
+  USREDIT_BINARY="$<TARGET_FILE:usredit>"
+  CONSOLE_PROBE_BINARY="$<TARGET_FILE:console_probe>")
+add_dependencies(pty_tests usredit console_probe)
+usredit_test_program(pty_tests PROPERTIES TIMEOUT 120)
+
+# A write-back killed at each of its steps, through strace.
+add_executable(write_back_runner faults/write_back_runner.cc)
+target_link_libraries(write_back_runner PRIVATE usredit_userfile)
+add_executable(fault_tests faults/write_back_kill_test.cc)
+target_link_libraries(fault_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(fault_tests PRIVATE WRITE_BACK_RUNNER="$<TARGET_FILE:write_back_runner>")
+add_dependencies(fault_tests write_back_runner)
+usredit_test_program(fault_tests PROPERTIES TIMEOUT 300)
+
+# Checks an installed editor on a real terminal; used by tools/check-package.
+add_executable(pty_smoke pty/smoke.cc)
+target_link_libraries(pty_smoke PRIVATE pty_terminal test_support)
+
+# The bash completion script answers as a user expects, and the install puts
+# it where bash-completion finds it.
+add_test(NAME BashCompletion.AnswersEachKindOfWord
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_test.sh
+                 ${PROJECT_SOURCE_DIR}/completion/usredit)
+add_test(NAME BashCompletion.IsInstalledWhereBashFindsIt
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/completion/install_test.sh ${CMAKE_BINARY_DIR})
+
+# Every example of the README, the manual and --help that needs no terminal,
+# run literally on the sample file.
+add_test(NAME Documentation.ExamplesRunAsWritten
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/examples_test.sh $<TARGET_FILE:usredit>
+                 ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
+                 ${PROJECT_SOURCE_DIR}/doc/usredit.1)
+

@@ -1,0 +1,2 @@
+# The tests that run under Windows (under Wine when cross-built): the file
+# layer's Windows calls.
