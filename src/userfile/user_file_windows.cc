@@ -36,9 +36,6 @@ LoadResult LoadUserFile(UserFile&, UserTable&, LoadAccess) {
 WriteBackResult WriteUserTable(UserFile&, UserTable&, WriteBackMode) {
   return {WriteBackOutcome::Failed, {5, {2, 0x10}, "not built yet", {}}};
 }
-std::optional<FileDamage> RepairableDamage(const IoResult&) {
-  return std::nullopt;
-}
 RepairResult RepairUserFile(UserFile&, const UserTable&, FileDamage) {
   return {RepairOutcome::Failed, {5, {3, 0x10}, "not built yet", {}}, 0};
 }
