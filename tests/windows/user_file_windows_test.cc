@@ -1,4 +1,4 @@
-// The Windows load, backup and rescue copy on real files, and the
+// The Windows load, backup, rescue copy and repair on real files, and the
 // table from Windows error codes to the run-time error numbers.
 #include <cstdio>
 #include <filesystem>
@@ -6,6 +6,7 @@
 #include "userfile/check_places.h"
 #include "userfile/error_numbers.h"
 #include "userfile/host_failure_windows.h"
+#include "userfile/repair_user_file.h"
 #include "windows/user_file_fixture.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +127,41 @@ TEST_F(LoadTest, AFailedWriteBackLeavesTheTableInARescueCopy) {
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(ReadBytes(copies[0]), TableBytes());
   EXPECT_EQ(r.Failure.Aftermath, "your changes are in " + copies[0].string() + ".");
+}
+
+TEST_F(LoadTest, ARepairWritesAMissingOrDamagedFileOnlyWhereItStillIs) {
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+  table[2].Deleted = 1;
+  const struct {
+    const char* what;
+    FileDamage damage;
+    const char* before;  // what the name holds first; null: nothing
+    RepairOutcome outcome;
+  } cases[] = {
+      {"missing", FileDamage::Missing, nullptr, RepairOutcome::Written},
+      {"short", FileDamage::Short, "short", RepairOutcome::Written},
+      {"said missing, yet there", FileDamage::Missing, "short", RepairOutcome::ChangedOnDisk},
+      {"said short, yet mended", FileDamage::Short, "whole", RepairOutcome::ChangedOnDisk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    std::vector<unsigned char> before;
+    if (c.before != nullptr) {
+      before = std::string(c.before) == "short" ? std::vector<unsigned char>(10, 7)
+                                                : FileBytes(Players(2));
+      WriteBytes(UserFileName, before);
+    }
+    UserFile damaged(UserFileName, false, &stop);
+    RepairResult r = RepairUserFile(damaged, table, c.damage);
+    EXPECT_EQ(r.Outcome, c.outcome) << r.Failure.Detail;
+    EXPECT_EQ(ReadBytes(UserFileName), c.outcome == RepairOutcome::Written ? TableBytes() : before);
+    if (c.outcome == RepairOutcome::Written) {
+      EXPECT_EQ(r.OldSize, static_cast<long long>(before.size()));
+    }
+    EXPECT_TRUE(StrayFiles().empty());
+  }
 }
 
 TEST(WindowsErrorNumbers, EachCodeGivesItsRunTimeErrorNumber) {
