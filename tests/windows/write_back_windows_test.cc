@@ -2,8 +2,11 @@
 // bytes written, a file changed on disk, a file held by another program with
 // and without delete sharing, and a lock held elsewhere.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
+#include "userfile/check_places.h"
+#include "userfile/error_numbers.h"
 #include "userfile/stop_control.h"
 #include "windows/file_holder_process.h"
 #include "windows/user_file_fixture.h"
@@ -133,6 +136,60 @@ TEST_F(WriteBackTest, AFileLockedOrHeldWithoutSharingElsewhereIsLockedAfterTheWa
     // Once the holder lets go, the write-back goes through.
     EXPECT_EQ(Write(WriteBackMode::CompareFirst), WriteBackOutcome::Written);
     EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+  }
+}
+
+TEST_F(WriteBackTest, AStopAskedForDuringTheWaitEndsItAndWritesNothing) {
+  LoadFour();
+  FileHolderProcess holder(fs::absolute(UserFileName).wstring(), L"rwd", L"exclusive");
+  ASSERT_TRUE(holder.Started());
+  int polls = 0;
+  userFile.SetStopPoll([&] {
+    if (++polls == 3) stop = 1;
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Write(WriteBackMode::WaitForLock), WriteBackOutcome::Interrupted);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(LockWaitMs / 2));
+  EXPECT_EQ(holder.Release(), 0u);
+  EXPECT_EQ(ReadBytes(UserFileName), FileBytes(Players(4)));
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+// A file that another program keeps locked or unshared past the wait: one
+// opened without sharing cannot be opened at all; under a lock, Windows
+// refuses the read (its locks are mandatory), while Wine, whose reads do
+// not look at locks, lets the load read it.
+TEST_F(WriteBackTest, ALoadWaitsForAFileHeldElsewhereThenSaysWhereItFailed) {
+  const struct {
+    const char* what;
+    const wchar_t* sharing;
+    const wchar_t* lock;
+    CheckPlace where;
+  } cases[] = {
+      {"an exclusive lock", L"rwd", L"exclusive", place::LoadRead},
+      {"opened without sharing", L"-", L"none", place::LoadOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(UserFileName, FileBytes(Players(4)));
+    FileHolderProcess holder(fs::absolute(UserFileName).wstring(), c.sharing, c.lock);
+    ASSERT_TRUE(holder.Started());
+    auto start = std::chrono::steady_clock::now();
+    LoadResult r = LoadUserFile(userFile, table);
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(LockWaitMs - LockStepMs));
+    if (r.Outcome == LoadOutcome::Loaded && c.where.Offset == place::LoadRead.Offset) {
+      std::printf("the read went through the lock: locks are not mandatory here\n");
+      EXPECT_EQ(table.RecordCount, 4);
+    } else {
+      ASSERT_EQ(r.Outcome, LoadOutcome::Failed);
+      EXPECT_EQ(r.Failure.ErrorNumber, error_number::AccessDenied) << r.Failure.Detail;
+      EXPECT_EQ(r.Failure.Place.Offset, c.where.Offset) << r.Failure.Detail;
+      EXPECT_NE(r.Failure.Detail.find(UserFileName), std::string::npos);
+    }
+    EXPECT_EQ(holder.Release(), 0u);
+    // Let go, it loads.
+    EXPECT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
   }
 }
 
