@@ -83,7 +83,10 @@ std::wstring BackupName(const RememberedFile& file) {
 
 std::string BackupPathInWords(const UserFile::State& state) {
   const RememberedFile& file = state.Remembered;
-  if (file.Name.empty() || Utf8Text(file.Name) == PathBaseName(state.Path))
+  // Names on Windows match whatever their case.
+  if (file.Name.empty() ||
+      CompareStringOrdinal(file.Name.c_str(), -1, WideText(PathBaseName(state.Path)).c_str(), -1,
+                           TRUE) == CSTR_EQUAL)
     return BackupPathFor(state.Path);
   return PathInWords(InFolder(file.Folder, BackupName(file)));
 }

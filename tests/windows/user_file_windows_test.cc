@@ -95,11 +95,27 @@ TEST_F(LoadTest, AReadOnlyFileLoadsForReadingOnly) {
   EXPECT_EQ(table.RecordCount, 2);
 }
 
-TEST_F(LoadTest, TheBackupHoldsTheOldBytesAndReplacesAnOlderOne) {
+TEST_F(LoadTest, TheBackupHoldsTheOldBytesAndReplacesAnOlderOneNeverWritingThroughIt) {
+  const struct {
+    const char* what;
+    bool olderBackup;
+    bool linkedToOther;  // the older backup is a hard link to "other"
+  } cases[] = {
+      {"first backup", false, false},
+      {"over an older backup", true, false},
+      {"over a backup linked to another file", true, true},
+  };
   UserFile backedUp(UserFileName, true, &stop);
-  for (bool olderBackup : {false, true}) {
-    SCOPED_TRACE(olderBackup ? "over an older backup" : "first backup");
-    if (olderBackup) WriteBytes("QUIZMAR.BAK", FileBytes(Players(1)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("QUIZMAR.BAK");
+    fs::remove("other");
+    if (c.linkedToOther) {
+      WriteBytes("other", FileBytes(Players(1)));
+      ASSERT_TRUE(CreateHardLinkW(L"QUIZMAR.BAK", L"other", nullptr));
+    } else if (c.olderBackup) {
+      WriteBytes("QUIZMAR.BAK", FileBytes(Players(1)));
+    }
     WriteBytes(UserFileName, FileBytes(Players(4)));
     ASSERT_EQ(LoadUserFile(backedUp, table).Outcome, LoadOutcome::Loaded);
     table[2].Deleted = 1;
@@ -107,9 +123,26 @@ TEST_F(LoadTest, TheBackupHoldsTheOldBytesAndReplacesAnOlderOne) {
     ASSERT_EQ(r.Outcome, WriteBackOutcome::Written) << r.Failure.Detail;
     EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
     EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), FileBytes(Players(4)));
+    if (c.linkedToOther) {
+      EXPECT_EQ(ReadBytes("other"), FileBytes(Players(1)));
+    }
     EXPECT_EQ(backedUp.BackupPath(), "QUIZMAR.BAK");
-    EXPECT_TRUE(StrayFiles({"QUIZMAR.BAK"}).empty());
+    EXPECT_TRUE(StrayFiles({"QUIZMAR.BAK", "other"}).empty());
   }
+}
+
+TEST_F(LoadTest, AFileWithAnotherHardLinkIsRewrittenInPlaceForBoth) {
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  ASSERT_TRUE(CreateHardLinkW(L"other", L"QUIZMAR.USR", nullptr));
+  uint64_t identity = IdentityOf(UserFileName);
+  ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+  table[2].Deleted = 1;
+  WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+  ASSERT_EQ(r.Outcome, WriteBackOutcome::Written) << r.Failure.Detail;
+  EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+  EXPECT_EQ(ReadBytes("other"), TableBytes());
+  EXPECT_EQ(IdentityOf(UserFileName), identity);
+  EXPECT_TRUE(StrayFiles({"other"}).empty());
 }
 
 TEST_F(LoadTest, AFailedWriteBackLeavesTheTableInARescueCopy) {
