@@ -1,12 +1,14 @@
 // The Windows write-back on real files under a real second process: the
 // bytes written, a file changed on disk, a file held by another program with
-// and without delete sharing, and a lock held elsewhere.
+// and without delete sharing, and a lock held elsewhere, at write-back, at
+// load and at the repair.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "userfile/check_places.h"
 #include "userfile/error_numbers.h"
+#include "userfile/repair_user_file.h"
 #include "userfile/stop_control.h"
 #include "windows/file_holder_process.h"
 #include "windows/user_file_fixture.h"
@@ -190,6 +192,31 @@ TEST_F(WriteBackTest, ALoadWaitsForAFileHeldElsewhereThenSaysWhereItFailed) {
     EXPECT_EQ(holder.Release(), 0u);
     // Let go, it loads.
     EXPECT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+  }
+}
+
+TEST_F(WriteBackTest, ARepairOfADamagedFileHeldElsewhereIsLockedAndWritesNothing) {
+  LoadFour();
+  const std::vector<unsigned char> damaged(10, 7);
+  const struct {
+    const char* what;
+    const wchar_t* sharing;
+    const wchar_t* lock;
+  } cases[] = {
+      {"an exclusive lock", L"rwd", L"exclusive"},
+      {"opened without sharing", L"-", L"none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(UserFileName, damaged);
+    FileHolderProcess holder(fs::absolute(UserFileName).wstring(), c.sharing, c.lock);
+    ASSERT_TRUE(holder.Started());
+    UserFile file(UserFileName, false, &stop);
+    RepairResult r = RepairUserFile(file, table, FileDamage::Short);
+    EXPECT_EQ(r.Outcome, RepairOutcome::Locked) << r.Failure.Detail;
+    EXPECT_EQ(holder.Release(), 0u);
+    EXPECT_EQ(ReadBytes(UserFileName), damaged);
+    EXPECT_TRUE(StrayFiles().empty());
   }
 }
 
