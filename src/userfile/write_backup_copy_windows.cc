@@ -1,9 +1,34 @@
 // The backup that a write-back keeps on Windows when the program asks for
 // one: the old file's bytes, read through the locked handle, in a hidden
-// file beside it that is flushed and moved over the backup's name. The
-// backup takes the folder's inherited access list, as any new file there.
+// file beside it that is flushed, given the file's own access list (never
+// the wider one a folder may hand down) and moved over the backup's name.
+#include <aclapi.h>
+
 #include "userfile/check_places.h"
 #include "userfile/write_back_steps_windows.h"
+
+namespace {
+
+// Gives the backup the file's access list as it is now, kept from any the
+// folder hands down: 0, or the Windows error code. A file system that keeps
+// no access lists has none to give.
+DWORD GiveNoWiderAccess(HANDLE old, const std::wstring& backup) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD code = GetSecurityInfo(old, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                               &list, nullptr, &descriptor);
+  if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION) return 0;
+  if (code != ERROR_SUCCESS) return code;
+  std::wstring path = backup;
+  if (list != nullptr)
+    code = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, list, nullptr);
+  LocalFree(descriptor);
+  return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ? 0 : code;
+}
+
+}  // namespace
 
 StepResult KeepBackupCopy(UserFile::State& state, HANDLE old) {
   const RememberedFile& remembered = state.Remembered;
@@ -30,6 +55,9 @@ StepResult KeepBackupCopy(UserFile::State& state, HANDLE old) {
     return discard(failed(GetLastError(), FileOperation::Sync, "could not flush " + inWords));
   if (!copy.File.Close())
     return discard(failed(GetLastError(), FileOperation::Close, "could not close " + inWords));
+  if (DWORD code = GiveNoWiderAccess(old, copy.Path); code != 0)
+    return discard(
+        failed(code, FileOperation::Write, "could not set the permissions of " + inWords));
   // The move replaces whatever the backup's name holds, a link included,
   // and never writes through it.
   if (!MoveFileExW(copy.Path.c_str(), InFolder(remembered.Folder, name).c_str(),
