@@ -1,7 +1,11 @@
 #include "userfile/backup_file.h"
 
 std::string BackupPathFor(std::string_view path) {
+#ifdef _WIN32
+  size_t nameStart = path.find_last_of("/\\");
+#else
   size_t nameStart = path.rfind('/');
+#endif
   nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
   size_t dot = path.rfind('.');
   // A leading dot starts a hidden name, not an extension.

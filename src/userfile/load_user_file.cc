@@ -13,6 +13,7 @@
 
 #include "userfile/check_places.h"
 #include "userfile/host_failure.h"
+#include "userfile/load_rules.h"
 #include "userfile/system_calls.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_state.h"
@@ -35,48 +36,8 @@ LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
 
 // The open's failure, in the words of the path as given.
 IoResult OpenFailure(const std::string& path, int err, LoadAccess access) {
-  bool bareName = path.find('/') == std::string::npos;
-  if (err == ENOENT && FolderIsGone(path)) {
-    if (bareName)
-      return Failure(error_number::PathNotFound, place::LoadOpen,
-                     "the current folder no longer exists, so " + path + " cannot be found.");
-    return Failure(
-        error_number::PathNotFound, place::LoadOpen,
-        "the folder " + FolderAsGiven(path) + " does not exist, so " + path + " cannot be found.");
-  }
-  if (err == ENOENT)
-    return Failure(error_number::FileNotFound, place::LoadOpen,
-                   path + " was not found" + (bareName ? " in the current folder." : "."));
-  return HostFailure(
-      err, FileOperation::Open, place::LoadOpen,
-      "could not open " + path +
-          (access == LoadAccess::ReadOnly ? " for reading" : " for reading and writing"));
-}
-
-// Decodes the records read into slots 1 to RecordCount, each through a
-// record of its own; every slot keeps its bytes as loaded.
-LoadResult TakeRecords(const StopControl& stop, const std::string& path, const uint8_t* bytes,
-                       size_t count, UserTable& table) {
-  table.RecordCount = static_cast<int16_t>(count / RecordSize);
-  // One record is taken before the count is looked at, so a file without a
-  // whole record fails here as a short read.
-  int slot = 0;
-  do {
-    ++slot;
-    if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}};
-    size_t at = static_cast<size_t>(slot - 1) * RecordSize;
-    if (at + RecordSize > count)
-      return LoadFailed(stop, Failure(error_number::ShortRead, place::LoadRead,
-                                      path + " ended inside record " + std::to_string(slot) +
-                                          (slot == 1 ? ": it holds no whole record." : ".")));
-    UserRecord record;
-    std::memcpy(record.Bytes.data(), bytes + at, RecordSize);
-    UserSlot& target = table[slot];
-    static_cast<UserFields&>(target) = DecodeRecord(record);
-    target.Loaded = record;
-    target.Deleted = 0;
-  } while (slot < table.RecordCount);
-  return {};
+  if (err == ENOENT) return MissingFileFailure(path, FolderIsGone(path));
+  return HostFailure(err, FileOperation::Open, place::LoadOpen, OpenForWords(path, access));
 }
 
 // Opens the file as the path names it. A file held by another program (a
@@ -121,9 +82,6 @@ bool HeldStill(const UserFile::State& state, const struct stat& before, const st
   if (count >= LoadCapacity) return same;
   return same && static_cast<off_t>(count) == after.st_size;
 }
-
-// How long a file must have been left alone to count as standing still.
-constexpr int StillMs = 2 * LockStepMs;
 
 // Whether the file was last changed at least StillMs ago. A writer that
 // cuts the file and writes it anew may be caught between the two with the
@@ -241,11 +199,8 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   const LoadResult Stopped{LoadOutcome::Interrupted, {}};
   if (stop.StopRequested()) return Stopped;
 
-  // A file that a writer changes while it is read is read again, a few
-  // times within about a second; only a read that the file's state agrees
-  // with is loaded.
-  constexpr int Attempts = 6;
-  constexpr int PauseSteps = 1;
+  // A file that a writer changes while it is read is read again; only a
+  // read that the file's state agrees with is loaded.
   ssize_t n = 0;
   struct stat info;
   for (int attempt = 1;; ++attempt) {
@@ -253,23 +208,15 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
     if (LoadResult r = ReadOnce(state, access, read, n, info); r.Outcome != LoadOutcome::Loaded)
       return r;
     if (read == Read::Still) break;
-    if (attempt == Attempts)
-      return LoadFailed(stop, Failure(error_number::ShortRead, place::LoadSettle,
-                                      path + " keeps changing; try again."));
-    for (int step = 0; step < PauseSteps; ++step)
+    if (attempt == LoadAttempts) return LoadFailed(stop, KeepsChangingFailure(path));
+    for (int step = 0; step < LoadPauseSteps; ++step)
       if (!PauseForLock(stop)) return Stopped;
   }
 
   // Loading only the first records would drop the rest at the next write-back.
-  if (static_cast<size_t>(n) >= LoadCapacity) {
-    long long records = static_cast<long long>(info.st_size) / RecordSize;
-    if (records <= MaxUsers) records = MaxUsers + 1;
-    return LoadFailed(
-        stop, Failure(error_number::TooManyRecords, place::LoadCount,
-                      path + " holds " + std::to_string(records) +
-                          " records; this editor takes at most " + std::to_string(MaxUsers) + "."));
-  }
-  if (LoadResult r = TakeRecords(stop, path, remembered.Bytes, static_cast<size_t>(n), table);
+  if (static_cast<size_t>(n) >= LoadCapacity)
+    return LoadFailed(stop, TooManyRecordsFailure(path, static_cast<long long>(info.st_size)));
+  if (LoadResult r = DecodeRecords(stop, path, remembered.Bytes, static_cast<size_t>(n), table);
       r.Outcome != LoadOutcome::Loaded)
     return r;
   Remember(remembered, info, remembered.Bytes, static_cast<size_t>(n));

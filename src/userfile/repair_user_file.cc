@@ -185,19 +185,6 @@ RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
 
 }  // namespace
 
-std::optional<FileDamage> RepairableDamage(const IoResult& loadFailure) {
-  switch (loadFailure.ErrorNumber) {
-    case error_number::FileNotFound:
-      return FileDamage::Missing;
-    case error_number::ShortRead:
-      return FileDamage::Short;
-    case error_number::TooManyRecords:
-      return FileDamage::TooLong;
-    default:
-      return std::nullopt;
-  }
-}
-
 RepairResult RepairUserFile(UserFile& file, const UserTable& table, FileDamage damage) {
   UserFile::State& state = file.Internals();
   if (state.Stop.StopRequested()) return {RepairOutcome::Interrupted, {}};

@@ -8,44 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <utility>
 
-#include "signals/stop_flag.h"
-
-// Whether the load or the write-back should stop early. The program hands in
-// a flag that its signal handlers set; a commit under way is not stopped.
-class StopControl {
- public:
-  // flag: set from a signal handler to ask for the stop. Null: never stop.
-  explicit StopControl(const StopFlag* flag) : flag_(flag) {}
-
-  // True once the flag is set, unless a commit is under way.
-  bool StopRequested() const { return !committing_ && flag_ != nullptr && *flag_ != 0; }
-  // The same, after giving the program a chance to notice a stop that no
-  // signal brings (Ctrl-C typed at a raw terminal): for the waits, which
-  // call it at every step.
-  bool StopRequestedNow() const {
-    if (poll_) poll_();
-    return StopRequested();
-  }
-  // poll: looks for such a stop and sets the flag; it must not throw.
-  void SetPoll(std::function<void()> poll) { poll_ = std::move(poll); }
-  // A call failed with EINTR because the program asked to stop.
-  bool Interrupted(int err) const { return err == EINTR && StopRequested(); }
-
-  // Between these two calls the write-back has begun to replace the file and
-  // must finish: the stop flag is not looked at, and interrupted calls are
-  // always retried.
-  void BeginCommit() { committing_ = true; }
-  void EndCommit() { committing_ = false; }
-
- private:
-  const StopFlag* flag_;
-  std::function<void()> poll_;
-  bool committing_ = false;
-};
+#include "userfile/stop_control.h"
 
 // Runs a host call again as long as a signal interrupts it, unless the
 // program asked to stop: then the call's EINTR is handed back.
@@ -79,13 +44,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-// How often a wait for another program's lock, or for a file it holds,
-// tries again and looks at the stop flag.
-constexpr int LockStepMs = 50;
-
-// Sleeps one LockStepMs; false if the program asked to stop meanwhile.
-bool PauseForLock(const StopControl& stop);
 
 // The sentence for a file that another program holds so that it cannot even
 // be opened (a lease, or a mandatory lock: the open fails with EAGAIN).

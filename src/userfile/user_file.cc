@@ -45,18 +45,6 @@ int UserFile::TrailingBytes() const {
   return static_cast<int>(state_->Remembered.ByteCount % RecordSize);
 }
 
-std::string FolderAsGiven(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string FolderInWords(const std::string& path) {
-  if (path.find('/') == std::string::npos) return "the current folder";
-  return "the folder " + FolderAsGiven(path);
-}
-
 IoResult ResolveFolder(UserFile::State& state, const struct stat& opened) {
   RememberedFile& file = state.Remembered;
   file.Folder.Reset(-1);
@@ -108,11 +96,6 @@ void Remember(RememberedFile& file, const struct stat& info, const uint8_t* byte
 
 std::string BackupName(const RememberedFile& file) {
   return BackupPathFor(file.Name);
-}
-
-const char* PathBaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 std::string BackupPathInWords(const UserFile::State& state) {

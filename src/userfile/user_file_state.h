@@ -14,13 +14,12 @@
 #include <string>
 #include <utility>
 
+#include "userfile/path_words.h"
 #include "userfile/system_calls.h"
+#include "userfile/table_bytes.h"
 #include "userfile/user_file.h"
 #include "userfile/user_record.h"
 #include "userfile/user_table.h"
-
-// One more record than the table holds shows that a file is too long.
-constexpr size_t LoadCapacity = (MaxUsers + 1) * RecordSize;
 
 // The file as the load (or the last write-back) left it.
 struct RememberedFile {
@@ -55,20 +54,12 @@ struct UserFile::State {
   uint8_t Written[MaxUsers * RecordSize] = {};
 };
 
-// The folder part of the path as given: "." for a bare name.
-std::string FolderAsGiven(const std::string& path);
-// The folder as a sentence names it.
-std::string FolderInWords(const std::string& path);
-
 // Opens the folder that holds the file as the path names it (through any
 // links), and checks that the name there is the file opened.
 IoResult ResolveFolder(UserFile::State& state, const struct stat& opened);
 
 // Takes the identity and the bytes of the file as it now stands on disk.
 void Remember(RememberedFile& file, const struct stat& info, const uint8_t* bytes, size_t count);
-
-// The last part of the path: the name that the operator's questions show.
-const char* PathBaseName(const std::string& path);
 
 // The backup's name in the file's folder.
 std::string BackupName(const RememberedFile& file);

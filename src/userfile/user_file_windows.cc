@@ -1,44 +1,92 @@
-// PLACEHOLDER until the Windows file layer is written.
-#include <string>
+// The UserFile object on Windows: the path as the operator named it, the
+// names that sentences and questions derive from it, and the remembered
+// file, which the load resolves (the folder as the system names it and the
+// name there) and every write-back updates.
+#include <windows.h>
+
+#include <cstring>
 
 #include "userfile/backup_file.h"
-#include "userfile/repair_user_file.h"
+#include "userfile/check_places.h"
+#include "userfile/host_failure_windows.h"
 #include "userfile/user_file.h"
+#include "userfile/user_file_state_windows.h"
+#include "userfile/wide_text_windows.h"
 
-struct UserFile::State {
-  std::string Path;
-  bool KeepBackup;
-};
+UserFile::UserFile(std::string path, bool keepBackup, const StopFlag* stopFlag)
+    : state_(std::make_unique<State>(std::move(path), keepBackup, stopFlag)) {}
 
-UserFile::UserFile(std::string path, bool keepBackup, const StopFlag*)
-    : state_(new State{std::move(path), keepBackup}) {}
 UserFile::~UserFile() = default;
+
 const std::string& UserFile::Path() const {
   return state_->Path;
 }
+
 bool UserFile::KeepsBackup() const {
   return state_->KeepBackup;
 }
-void UserFile::SetStopPoll(std::function<void()>) {}
-const char* UserFile::BaseName() const {
-  return state_->Path.c_str();
-}
-std::string UserFile::BackupPath() const {
-  return BackupPathFor(state_->Path);
-}
-int UserFile::TrailingBytes() const {
-  return 0;
+
+void UserFile::SetStopPoll(std::function<void()> poll) {
+  state_->Stop.SetPoll(std::move(poll));
 }
 
-LoadResult LoadUserFile(UserFile&, UserTable&, LoadAccess) {
-  return {LoadOutcome::Failed, {5, {1, 0x10}, "not built yet", {}}};
+const char* UserFile::BaseName() const {
+  return PathBaseName(state_->Path);
 }
-WriteBackResult WriteUserTable(UserFile&, UserTable&, WriteBackMode) {
-  return {WriteBackOutcome::Failed, {5, {2, 0x10}, "not built yet", {}}};
+
+std::string UserFile::BackupPath() const {
+  return BackupPathInWords(*state_);
 }
-std::optional<FileDamage> RepairableDamage(const IoResult&) {
-  return std::nullopt;
+
+int UserFile::TrailingBytes() const {
+  return static_cast<int>(state_->Remembered.ByteCount % RecordSize);
 }
-RepairResult RepairUserFile(UserFile&, const UserTable&, FileDamage) {
-  return {RepairOutcome::Failed, {5, {3, 0x10}, "not built yet", {}}, 0};
+
+IoResult ResolveFolder(UserFile::State& state, HANDLE opened, const FileInfo& info) {
+  RememberedFile& file = state.Remembered;
+  const std::string what = "could not find the folder that holds " + state.Path;
+  wchar_t resolved[32768];
+  DWORD length =
+      GetFinalPathNameByHandleW(opened, resolved, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= 32768)
+    return WindowsFailure(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE,
+                          FileOperation::Open, place::LoadFolder, what);
+  std::wstring whole(resolved, length);
+  size_t slash = whole.find_last_of(L"\\/");
+  if (slash == std::wstring::npos)
+    return WindowsFailure(ERROR_BAD_PATHNAME, FileOperation::Open, place::LoadFolder, what);
+  file.Name = whole.substr(slash + 1);
+  file.Folder = whole.substr(0, slash);
+  // A drive's root keeps its separator.
+  if (!file.Folder.empty() && file.Folder.back() == L':') file.Folder += L'\\';
+  FileInfo there;
+  if (!QueryByName(file.WholePath(), there) || !there.SameFile(info))
+    return Failure(error_number::AccessDenied, place::LoadFolder,
+                   state.Path + " was replaced while it was being opened.");
+  return {};
+}
+
+void Remember(RememberedFile& file, const FileInfo& info, const uint8_t* bytes, size_t count) {
+  file.Info = info;
+  if (bytes != file.Bytes) std::memcpy(file.Bytes, bytes, count);
+  file.ByteCount = count;
+}
+
+bool NameLeadsTo(const UserFile::State& state, const FileInfo& file) {
+  FileInfo there;
+  return QueryByName(state.Remembered.WholePath(), there) && there.SameFile(file);
+}
+
+std::wstring BackupName(const RememberedFile& file) {
+  return WideText(BackupPathFor(Utf8Text(file.Name)));
+}
+
+std::string BackupPathInWords(const UserFile::State& state) {
+  const RememberedFile& file = state.Remembered;
+  // Names on Windows match whatever their case.
+  if (file.Name.empty() ||
+      CompareStringOrdinal(file.Name.c_str(), -1, WideText(PathBaseName(state.Path)).c_str(), -1,
+                           TRUE) == CSTR_EQUAL)
+    return BackupPathFor(state.Path);
+  return PathInWords(InFolder(file.Folder, BackupName(file)));
 }

@@ -81,34 +81,9 @@ int CopyFile(UserFile::State& state, int from, int to) {
   return 0;
 }
 
-int CountUnmarked(const UserTable& table) {
-  int count = 0;
-  for (int slot = 1; slot <= table.RecordCount; ++slot) count += table[slot].Deleted == 0;
-  return count;
-}
-
 size_t EncodeTable(UserFile::State& state, const UserTable& table) {
-  size_t at = 0;
-  for (int slot = 1; slot <= table.RecordCount; ++slot) {
-    if (table[slot].Deleted != 0) continue;
-    UserRecord record = table[slot].Loaded;
-    EncodeRecord(table[slot], record);
-    std::memcpy(state.Written + at, record.Bytes.data(), RecordSize);
-    at += RecordSize;
-  }
-  return at;
+  return EncodeUnmarked(table, state.Written);
 }
-
-namespace {
-
-// The slot whose record is the index-th (from 0) that the write-back keeps.
-int UnmarkedSlot(const UserTable& table, size_t index) {
-  for (int slot = 1; slot <= table.RecordCount; ++slot)
-    if (table[slot].Deleted == 0 && index-- == 0) return slot;
-  return table.RecordCount;
-}
-
-}  // namespace
 
 StepResult WriteRecords(UserFile::State& state, const UserTable& table, int fd) {
   if (state.Stop.StopRequested()) return {Step::Interrupted, {}};

@@ -4,8 +4,7 @@
 // write_in_place.cc) and the backup copy (write_backup_copy.cc).
 // WriteUserTable (write_back.cc) chooses between them.
 //
-// A step hands back Done, Refused (nothing changed: try the next strategy),
-// Interrupted (the program asked to stop) or Failed with the IoResult.
+// Each step hands back a StepResult (write_step.h).
 #pragma once
 
 #include <limits.h>
@@ -21,17 +20,7 @@
 #include "userfile/user_file.h"
 #include "userfile/user_file_state.h"
 #include "userfile/user_table.h"
-
-enum class Step { Done, Refused, Interrupted, Failed };
-
-struct StepResult {
-  Step Outcome = Step::Done;
-  IoResult Failure;
-};
-
-inline StepResult StepFailed(IoResult failure) {
-  return {Step::Failed, std::move(failure)};
-}
+#include "userfile/write_step.h"
 
 // A host call failed with err: Interrupted if that was the program's stop,
 // else Failed with err in the sentence.
@@ -39,13 +28,6 @@ inline StepResult StepFailedOrStopped(const StopControl& stop, int err, FileOper
                                       CheckPlace where, const std::string& what) {
   if (stop.Interrupted(err)) return {Step::Interrupted, {}};
   return StepFailed(HostFailure(err, operation, where, what));
-}
-
-// A failure while a stop is pending (most often EINTR) counts as the stop:
-// the program is ending anyway, and nothing was committed.
-inline WriteBackResult WriteFailed(const StopControl& stop, IoResult failure) {
-  if (stop.StopRequested()) return {WriteBackOutcome::Interrupted, {}};
-  return {WriteBackOutcome::Failed, std::move(failure)};
 }
 
 // Checks what the name holds now before anything is written: opens it if it
@@ -89,9 +71,6 @@ class HiddenFile {
 // Copies every byte from one file to the other, from the start, through
 // state.OnDisk, and cuts the target to that length. -1 and errno on failure.
 int CopyFile(UserFile::State& state, int from, int to);
-
-// The slots that the write-back keeps.
-int CountUnmarked(const UserTable& table);
 
 // Encodes the unmarked slots, in slot order, into state.Written, each
 // through a record of its own that starts from the slot's loaded bytes: the

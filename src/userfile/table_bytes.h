@@ -1,0 +1,32 @@
+// The user table against the file's bytes, the same on every system: the
+// records a load decodes into the slots, and the bytes a write-back writes
+// from the slots that are not marked deleted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "userfile/stop_control.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+// One more record than the table holds shows that a file is too long.
+constexpr size_t LoadCapacity = (MaxUsers + 1) * RecordSize;
+
+// Decodes the records of the bytes read into slots 1 to RecordCount, each
+// through a record of its own; every slot keeps its bytes as loaded. path:
+// for the sentence of a file without a whole record.
+LoadResult DecodeRecords(const StopControl& stop, const std::string& path, const uint8_t* bytes,
+                         size_t count, UserTable& table);
+
+// The slots that the write-back keeps.
+int CountUnmarked(const UserTable& table);
+
+// The slot whose record is the index-th (from 0) that the write-back keeps.
+int UnmarkedSlot(const UserTable& table, size_t index);
+
+// Encodes the unmarked slots, in slot order, into into (room for MaxUsers
+// records), each through a record of its own that starts from the slot's
+// loaded bytes: the file's bytes as the write-back writes them. Their count.
+size_t EncodeUnmarked(const UserTable& table, uint8_t* into);

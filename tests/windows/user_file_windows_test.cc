@@ -1,0 +1,239 @@
+// The Windows load, backup, rescue copy and repair on real files, and the
+// table from Windows error codes to the run-time error numbers.
+#include <cstdio>
+#include <filesystem>
+
+#include "userfile/check_places.h"
+#include "userfile/error_numbers.h"
+#include "userfile/host_failure_windows.h"
+#include "userfile/repair_user_file.h"
+#include "windows/user_file_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether the read-only attribute keeps this process from writing a file:
+// Wine run by root lets it write all the same.
+bool ReadOnlyAttributeDenies() {
+  WriteBytes("probe", {1});
+  SetFileAttributesW(L"probe", FILE_ATTRIBUTE_READONLY);
+  HANDLE file = CreateFileW(L"probe", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool denied = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  SetFileAttributesW(L"probe", FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(L"probe");
+  return denied;
+}
+
+using LoadTest = WindowsFileTest;
+
+TEST_F(LoadTest, LoadsEveryRecordWithItsOwnBytes) {
+  const auto bytes = FileBytes(Players(4));
+  WriteBytes(UserFileName, bytes);
+  LoadResult r = LoadUserFile(userFile, table);
+  ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
+  ASSERT_EQ(table.RecordCount, 4);
+  std::vector<unsigned char> loaded;
+  for (int slot = 1; slot <= 4; ++slot)
+    loaded.insert(loaded.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+  EXPECT_EQ(loaded, bytes);
+  EXPECT_EQ(DescribeFields(table[3].Name.View(), table[3].TimesPlayed, table[3].HighScore,
+                           table[3].NextQuestion, table[3].LastPlayed.View(), table[3].Cumulative),
+            DescribeRecords(Players(4))[2]);
+}
+
+TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
+  const struct {
+    const char* what;
+    const char* path;
+    void (*prepare)();
+    LoadAccess access;
+    int errorNumber;
+    bool needsReadOnlyAttribute = false;
+  } cases[] = {
+      {"missing file", "QUIZMAR.USR", [] {}, LoadAccess::ReadWrite, error_number::FileNotFound},
+      {"missing folder", "gone\\QUIZMAR.USR", [] {}, LoadAccess::ReadWrite,
+       error_number::PathNotFound},
+      {"read-only file", "QUIZMAR.USR",
+       [] {
+         WriteBytes(UserFileName, FileBytes(Players(2)));
+         SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_READONLY);
+       },
+       LoadAccess::ReadWrite, error_number::AccessDenied, true},
+      {"folder under the name", "QUIZMAR.USR", [] { fs::create_directory(UserFileName); },
+       LoadAccess::ReadOnly, error_number::AccessDenied},
+  };
+  const bool readOnlyDenies = ReadOnlyAttributeDenies();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsReadOnlyAttribute && !readOnlyDenies) {
+      std::printf("skipped: %s (the read-only attribute does not deny writing here)\n", c.what);
+      continue;
+    }
+    SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(UserFileName);
+    c.prepare();
+    UserFile file(c.path);
+    UserTable loaded;
+    LoadResult r = LoadUserFile(file, loaded, c.access);
+    ASSERT_EQ(r.Outcome, LoadOutcome::Failed);
+    EXPECT_EQ(r.Failure.ErrorNumber, c.errorNumber) << r.Failure.Detail;
+    EXPECT_EQ(r.Failure.Place.Segment, place::LoadOpen.Segment);
+    EXPECT_EQ(r.Failure.Place.Offset, place::LoadOpen.Offset);
+    EXPECT_NE(r.Failure.Detail.find(c.path), std::string::npos) << r.Failure.Detail;
+  }
+  SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(LoadTest, AReadOnlyFileLoadsForReadingOnly) {
+  WriteBytes(UserFileName, FileBytes(Players(2)));
+  SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_READONLY);
+  LoadResult r = LoadUserFile(userFile, table, LoadAccess::ReadOnly);
+  SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
+  EXPECT_EQ(table.RecordCount, 2);
+}
+
+TEST_F(LoadTest, TheBackupHoldsTheOldBytesAndReplacesAnOlderOneNeverWritingThroughIt) {
+  const struct {
+    const char* what;
+    bool olderBackup;
+    bool linkedToOther;  // the older backup is a hard link to "other"
+  } cases[] = {
+      {"first backup", false, false},
+      {"over an older backup", true, false},
+      {"over a backup linked to another file", true, true},
+  };
+  UserFile backedUp(UserFileName, true, &stop);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("QUIZMAR.BAK");
+    fs::remove("other");
+    if (c.linkedToOther) {
+      WriteBytes("other", FileBytes(Players(1)));
+      ASSERT_TRUE(CreateHardLinkW(L"QUIZMAR.BAK", L"other", nullptr));
+    } else if (c.olderBackup) {
+      WriteBytes("QUIZMAR.BAK", FileBytes(Players(1)));
+    }
+    WriteBytes(UserFileName, FileBytes(Players(4)));
+    ASSERT_EQ(LoadUserFile(backedUp, table).Outcome, LoadOutcome::Loaded);
+    table[2].Deleted = 1;
+    WriteBackResult r = WriteUserTable(backedUp, table, WriteBackMode::CompareFirst);
+    ASSERT_EQ(r.Outcome, WriteBackOutcome::Written) << r.Failure.Detail;
+    EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+    EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), FileBytes(Players(4)));
+    if (c.linkedToOther) {
+      EXPECT_EQ(ReadBytes("other"), FileBytes(Players(1)));
+    }
+    EXPECT_EQ(backedUp.BackupPath(), "QUIZMAR.BAK");
+    EXPECT_TRUE(StrayFiles({"QUIZMAR.BAK", "other"}).empty());
+  }
+}
+
+TEST_F(LoadTest, AFileWithAnotherHardLinkIsRewrittenInPlaceForBoth) {
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  ASSERT_TRUE(CreateHardLinkW(L"other", L"QUIZMAR.USR", nullptr));
+  uint64_t identity = IdentityOf(UserFileName);
+  ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+  table[2].Deleted = 1;
+  WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+  ASSERT_EQ(r.Outcome, WriteBackOutcome::Written) << r.Failure.Detail;
+  EXPECT_EQ(ReadBytes(UserFileName), TableBytes());
+  EXPECT_EQ(ReadBytes("other"), TableBytes());
+  EXPECT_EQ(IdentityOf(UserFileName), identity);
+  EXPECT_TRUE(StrayFiles({"other"}).empty());
+}
+
+TEST_F(LoadTest, AFailedWriteBackLeavesTheTableInARescueCopy) {
+  fs::create_directory("sub");
+  WriteBytes("sub\\QUIZMAR.USR", FileBytes(Players(4)));
+  UserFile inSub("sub\\QUIZMAR.USR", false, &stop);
+  ASSERT_EQ(LoadUserFile(inSub, table).Outcome, LoadOutcome::Loaded);
+  table[2].Deleted = 1;
+  fs::remove_all("sub");
+  WriteBackResult r = WriteUserTable(inSub, table, WriteBackMode::CompareFirst);
+  ASSERT_EQ(r.Outcome, WriteBackOutcome::Failed);
+  EXPECT_EQ(r.Failure.ErrorNumber, error_number::PathNotFound);
+  EXPECT_EQ(r.Failure.Detail, "the folder sub no longer exists.");
+  auto copies = rescue.Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadBytes(copies[0]), TableBytes());
+  EXPECT_EQ(r.Failure.Aftermath, "your changes are in " + copies[0].string() + ".");
+}
+
+TEST_F(LoadTest, ARepairWritesAMissingOrDamagedFileOnlyWhereItStillIs) {
+  WriteBytes(UserFileName, FileBytes(Players(4)));
+  ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+  table[2].Deleted = 1;
+  const struct {
+    const char* what;
+    FileDamage damage;
+    const char* before;  // what the name holds first; null: nothing
+    RepairOutcome outcome;
+  } cases[] = {
+      {"missing", FileDamage::Missing, nullptr, RepairOutcome::Written},
+      {"short", FileDamage::Short, "short", RepairOutcome::Written},
+      {"said missing, yet there", FileDamage::Missing, "short", RepairOutcome::ChangedOnDisk},
+      {"said short, yet mended", FileDamage::Short, "whole", RepairOutcome::ChangedOnDisk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFileName);
+    std::vector<unsigned char> before;
+    if (c.before != nullptr) {
+      before = std::string(c.before) == "short" ? std::vector<unsigned char>(10, 7)
+                                                : FileBytes(Players(2));
+      WriteBytes(UserFileName, before);
+    }
+    UserFile damaged(UserFileName, false, &stop);
+    RepairResult r = RepairUserFile(damaged, table, c.damage);
+    EXPECT_EQ(r.Outcome, c.outcome) << r.Failure.Detail;
+    EXPECT_EQ(ReadBytes(UserFileName), c.outcome == RepairOutcome::Written ? TableBytes() : before);
+    if (c.outcome == RepairOutcome::Written) {
+      EXPECT_EQ(r.OldSize, static_cast<long long>(before.size()));
+    }
+    EXPECT_TRUE(StrayFiles().empty());
+  }
+}
+
+TEST(WindowsErrorNumbers, EachCodeGivesItsRunTimeErrorNumber) {
+  const struct {
+    unsigned long code;
+    FileOperation operation;
+    int errorNumber;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, FileOperation::Open, 2},
+      {ERROR_PATH_NOT_FOUND, FileOperation::Open, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, FileOperation::Open, 4},
+      {ERROR_ACCESS_DENIED, FileOperation::Open, 5},
+      {ERROR_SHARING_VIOLATION, FileOperation::Open, 5},
+      {ERROR_LOCK_VIOLATION, FileOperation::Read, 5},
+      {ERROR_DISK_FULL, FileOperation::Write, 101},
+      {ERROR_HANDLE_DISK_FULL, FileOperation::Write, 101},
+      {ERROR_WRITE_PROTECT, FileOperation::Write, 150},
+      {ERROR_NOT_READY, FileOperation::Open, 152},
+      {ERROR_CRC, FileOperation::Read, 154},
+      {ERROR_GEN_FAILURE, FileOperation::Write, 162},
+      {ERROR_INVALID_HANDLE, FileOperation::Close, 6},
+      {ERROR_UNABLE_TO_REMOVE_REPLACED, FileOperation::Rename, 5},
+      {ERROR_NOT_SUPPORTED, FileOperation::Write, 50},
+      {ERROR_CANNOT_MAKE, FileOperation::Open, 82},
+      {1450, FileOperation::Write, 162},  // no system resources: no number of its own
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorNumberForWindowsError(c.code, c.operation), c.errorNumber) << c.code;
+}
+
+TEST(WindowsErrorNumbers, TheSentenceEndsWithTheSystemsWordsAndOnePeriod) {
+  IoResult r = WindowsFailure(ERROR_FILE_NOT_FOUND, FileOperation::Open, place::LoadOpen,
+                              "could not open X");
+  ASSERT_GT(r.Detail.size(), std::string("could not open X: .").size());
+  EXPECT_EQ(r.Detail.rfind("could not open X: ", 0), 0u) << r.Detail;
+  EXPECT_EQ(r.Detail.back(), '.');
+  EXPECT_NE(r.Detail[r.Detail.size() - 2], '.');
+  EXPECT_EQ(r.Detail.find('\n'), std::string::npos);
+  EXPECT_EQ(r.Detail.find('\r'), std::string::npos);
+}
+
+}  // namespace
