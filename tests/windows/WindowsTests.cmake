@@ -12,4 +12,6 @@ target_compile_definitions(windows_command_line_tests PRIVATE
   USREDIT_BINARY="$<TARGET_FILE:usredit>" USREDIT_VERSION="${PROJECT_VERSION}"
   USREDIT_SAMPLE="${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR")
 add_dependencies(windows_command_line_tests usredit sample_userfile)
-usredit_test_program(windows_command_line_tests)
+# Wine keeps a file's wide name as bytes of the build machine's locale:
+# only a UTF-8 one holds the test's folder "Spieler Ü Ω".
+usredit_test_program(windows_command_line_tests PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)

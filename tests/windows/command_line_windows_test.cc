@@ -203,14 +203,14 @@ TEST_F(WindowsCommandLine, AListingToAPipeIsUtf8AndFindIgnoresLetterCase) {
   EXPECT_EQ(all.out, transfer::ListRecords(SampleRecords()));
   EXPECT_TRUE(IsUtf8(all.out));
   // The sample's code page 437 u-umlaut (0x81), as UTF-8.
-  EXPECT_NE(all.out.find("KARL-HEINZ M\u00dcLLER"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("KARL-HEINZ M\u00fcLLER"), std::string::npos) << all.out;
   EXPECT_TRUE(NoCrAdded(all.out));
 
-  // The find text is UTF-8 from the wide command line; its lower-case u
-  // umlaut finds the upper-case one of the name.
-  WindowsRun found = Run({"--list", "--find=m\u00fcller"});
+  // The find text is UTF-8 from the wide command line; its upper-case U
+  // umlaut finds the lower-case one of the name.
+  WindowsRun found = Run({"--list", "--find=M\u00dcller"});
   EXPECT_EQ(found.status, 0u) << found.err;
-  EXPECT_NE(found.out.find("KARL-HEINZ M\u00dcLLER"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("KARL-HEINZ M\u00fcLLER"), std::string::npos) << found.out;
   EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 2) << found.out;
 }
 
