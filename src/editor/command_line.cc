@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <string_view>
 
+#include "editor/argument_text.h"
 #include "transfer/record_selection.h"
 #include "userfile/backup_file.h"
 #include "userfile/user_file.h"
@@ -113,23 +113,6 @@ bool FormatByExtension(std::string_view path, TransferFormat& format) {
   for (char c : path.substr(dot + 1))
     extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ParseFormat(extension.c_str(), format);
-}
-
-// The text in the locale's character set, as characters; false if it is not
-// valid there.
-bool DecodeLocaleText(const char* text, std::u32string& characters) {
-  std::mbstate_t state{};
-  size_t left = std::strlen(text);
-  while (left > 0) {
-    wchar_t c;
-    size_t n = std::mbrtowc(&c, text, left, &state);
-    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) return false;
-    if (n == 0) break;
-    characters += static_cast<char32_t>(c);
-    text += n;
-    left -= n;
-  }
-  return true;
 }
 
 // "Name, LastPlayed, ... or NextQuestion", for a sentence.
@@ -254,7 +237,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& 
       }
       case 'f': {
         std::u32string text;
-        if (!DecodeLocaleText(optarg, text)) {
+        if (!DecodeArgumentText(optarg, text)) {
           fault = "the text to find is not valid in the locale's character set.";
           return false;
         }

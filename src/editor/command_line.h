@@ -17,8 +17,9 @@ struct CommandLine {
   RunMode Mode = RunMode::Edit;
   const char* File = nullptr;              // as given; nullptr: QUIZMAR.USR in the current folder
   std::optional<long long> StartRecord;    // --record, not yet clamped
-  std::optional<std::u32string> FindText;  // --find, as characters of the locale: where the
-                                           // editor starts, or what --list and --export show
+  std::optional<std::u32string> FindText;  // --find, as characters (editor/argument_text.h):
+                                           // where the editor starts, or what --list and
+                                           // --export show
   const char* FindTextAsGiven = nullptr;
   transfer::TransferFormat Format = transfer::TransferFormat::Csv;  // of --export or --import
   std::optional<FieldId> SortBy;     // --sort, for --list and --export
@@ -29,7 +30,8 @@ struct CommandLine {
 };
 
 // Reads the arguments. On a fault returns false with one sentence, ending
-// in a full stop, in fault. Needs the locale's LC_CTYPE set, for --find.
+// in a full stop, in fault. Needs the locale's LC_CTYPE set, for --find
+// (on POSIX systems; see editor/argument_text.h).
 bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& fault);
 
 // The --help text and the --version line.

@@ -7,6 +7,7 @@
 
 #include "editor/exit_status.h"
 #include "editor/sentences.h"
+#include "editor/standard_streams.h"
 
 MaybeEnd CheckIo(const IoResult& result) {
   if (result.Failed()) return RunEnd::ByFailure(result);
@@ -29,8 +30,10 @@ int RuntimeErrorStop(const IoResult& result, ReportStream stream) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::FILE* to = stream == ReportStream::StandardOutput ? stdout : stderr;
-  std::fprintf(to, "Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber, result.Place.Segment,
-               result.Place.Offset);
+  char line[48];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber,
+                result.Place.Segment, result.Place.Offset);
+  WriteStreamText(to, line);
   std::fflush(to);
   if (!result.Detail.empty()) Say(result.Detail);
   if (!result.Aftermath.empty()) Say(result.Aftermath);
@@ -44,7 +47,7 @@ int FinishRun(const RunEnd& end, ReportStream stream) {
     case RunEnd::How::Break:
       // The screen that showed "^C" is gone with the terminal's alternate
       // screen; the shell shows it again.
-      std::fputs("^C\r\n", stdout);
+      WriteStreamText(stdout, "^C\r\n");
       std::fflush(stdout);
       return exit_status::Break;
     case RunEnd::How::RuntimeError:

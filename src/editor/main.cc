@@ -17,8 +17,10 @@
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/main_loop.h"
+#include "editor/program_arguments.h"
 #include "editor/sentences.h"
 #include "editor/standard_output.h"
+#include "editor/standard_streams.h"
 #include "editor/transfer_modes.h"
 #include "signals/break_request.h"
 #include "userfile/user_file.h"
@@ -82,17 +84,19 @@ RunEnd Run(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The locale's character set: for the text to find and the listing.
+  // The locale's character set: for the text to find and the listing (on
+  // Windows, where both are UTF-8, for the letter case only).
   std::setlocale(LC_CTYPE, "");
+  ProgramArguments arguments(argc, argv);
   CommandLine options;
   std::string fault;
-  bool parsed = ParseCommandLine(argc, argv, options, fault);
+  bool parsed = ParseCommandLine(arguments.Count(), arguments.Values(), options, fault);
   // The modes without a terminal report a closed standard output with a
   // sentence and status 203 rather than die of SIGPIPE, as the editor does.
   GuardStandardStreams(!parsed || options.Mode != RunMode::Edit);
   if (!parsed) {
     Say(fault);
-    std::fputs("Try 'usredit --help'.\n", stderr);
+    WriteStreamText(stderr, "Try 'usredit --help'.\n");
     return exit_status::UsageError;
   }
   // Standard output is the data of the listing and the export: their

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/standard_streams.h"
 #include "text/safe_text.h"
 
 void Say(std::string_view sentence) {
   std::string line = "usredit: " + text::SafeText(sentence) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteStreamText(stderr, line);
 }

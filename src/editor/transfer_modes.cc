@@ -2,7 +2,6 @@
 // listing and the export open the file only to read it.
 #include "editor/transfer_modes.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "editor/command_line.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
+#include "editor/import_file.h"
 #include "editor/sentences.h"
 #include "editor/standard_output.h"
 #include "signals/break_request.h"
@@ -47,14 +47,11 @@ enum class ImportRead { Read, Failed, Interrupted };
 // why on standard error. name: the file as sentences name it.
 ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text) {
   bool standardInput = std::strcmp(path, StandardInputPath) == 0;
-  int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = standardInput ? STDIN_FILENO : OpenImportFile(path);
   if (fd < 0) {
     Say("could not open " + name + ": " + std::strerror(errno) + ".");
     return ImportRead::Failed;
   }
-  // Opened without waiting for a FIFO's writer; read with waiting, so that a
-  // pipe (jq ... | usredit --import=-, or <(...)) is read to its end.
-  if (!standardInput) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Standard input stays open, as it was given.
   auto closeFile = [&] {
     if (!standardInput) close(fd);

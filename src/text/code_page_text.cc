@@ -1,10 +1,9 @@
-// Export, import and listing text of code page bytes, over the code page
-// table and the UTF-8 decoder and encoder.
+// Export and import text of code page bytes, over the code page table and
+// the UTF-8 decoder and encoder. The listing's text, which depends on the
+// system, is in locale_text_posix.cc and locale_text_windows.cc.
 #include "text/code_page_text.h"
 
-#include <climits>
 #include <cstdio>
-#include <cwchar>
 #include <optional>
 
 #include "text/code_page.h"
@@ -55,23 +54,6 @@ bool ImportText(std::string_view utf8, std::string& bytes, std::string& reason) 
     bytes += static_cast<char>(*b);
   }
   return true;
-}
-
-void AppendLocaleText(std::string& out, std::string_view bytes) {
-  for (char b : bytes) {
-    char32_t glyph = GlyphForByte(static_cast<uint8_t>(b));
-    char buffer[MB_LEN_MAX];
-    std::mbstate_t state{};
-    size_t n = std::wcrtomb(buffer, static_cast<wchar_t>(glyph), &state);
-    // A locale whose character set is itself a DOS code page would give
-    // some glyphs back as control bytes.
-    bool control = n == 1 && (static_cast<uint8_t>(buffer[0]) < 32 || buffer[0] == 127);
-    if (n == static_cast<size_t>(-1) || control) {
-      out += '?';
-    } else {
-      out.append(buffer, n);
-    }
-  }
 }
 
 }  // namespace text

@@ -25,6 +25,9 @@ bool ImportText(std::string_view utf8, std::string& bytes, std::string& reason);
 
 // Appends the bytes as the screen shows them, in the locale's character set
 // (the C library's LC_CTYPE); a glyph the locale cannot show becomes "?".
+// On Windows, whose C library has no UTF-8 locale, always as UTF-8: the
+// listing is shown on a console through its UTF-16 writer, and a pipe or
+// file gets the same text as on a UTF-8 system.
 void AppendLocaleText(std::string& out, std::string_view bytes);
 
 }  // namespace text

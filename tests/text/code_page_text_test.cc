@@ -55,15 +55,28 @@ TEST(CodePageText, ImportTakesGlyphsAndControlCodesAndRefusesTheRest) {
   }
 }
 
+// The locales the listing is written in, and whether its text is UTF-8
+// there. Windows' C library has no UTF-8 locale; the listing is UTF-8 there
+// in every locale, the user's own ("") too.
+struct ListingLocale {
+  const char* locale;
+  bool utf8;
+};
+#ifdef _WIN32
+constexpr ListingLocale ListingLocales[] = {{"C", true}, {"", true}};
+#else
+constexpr ListingLocale ListingLocales[] = {{"C.UTF-8", true}, {"C", false}};
+#endif
+
 TEST(CodePageText, LocaleTextHasNoControlCodeInUtf8OrAscii) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  for (const char* locale : {"C.UTF-8", "C"}) {
+  for (auto [locale, utf8] : ListingLocales) {
     ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale;
     std::string text;
     AppendLocaleText(text, all);
     for (unsigned char c : text) EXPECT_FALSE(c < 32 || c == 127) << locale << " byte " << int(c);
-    if (std::string(locale) == "C") {
+    if (!utf8) {
       EXPECT_EQ(text.size(), 256u);
       EXPECT_EQ(text.substr(65, 3), "ABC");
       EXPECT_EQ(text[1], '?');
