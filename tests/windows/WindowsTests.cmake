@@ -16,8 +16,6 @@ target_link_libraries(windows_userfile_tests PRIVATE usredit_userfile test_suppo
 add_dependencies(windows_userfile_tests file_holder)
 usredit_test_program(windows_userfile_tests)
 
-# layer's Windows calls, and the real usredit.exe on the command line.
-
 # The real binary started as another program starts it, through pipes.
 add_executable(windows_command_line_tests
   windows/command_line_windows_test.cc
