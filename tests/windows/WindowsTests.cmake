@@ -1,10 +1,16 @@
 # The tests that run under Windows (under Wine when cross-built): the file
 # layer's Windows calls.
 
-# The Windows console's key event table.
+# The Windows console's pure parts: the key event table and the presenter's
+# diff.
 add_executable(windows_console_tests
   windows/console_keys_test.cc
+  windows/console_runs_test.cc
 )
 target_link_libraries(windows_console_tests PRIVATE usredit_terminal GTest::gtest_main)
 usredit_test_program(windows_console_tests)
 
+# The console on the real Windows console, for trying it by hand under Wine
+# (and for a pseudo-terminal test): the same probe as on POSIX.
+add_executable(console_probe pty/console_probe.cc)
+target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal)
