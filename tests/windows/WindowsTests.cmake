@@ -14,3 +14,14 @@ usredit_test_program(windows_console_tests)
 # (and for a pseudo-terminal test): the same probe as on POSIX.
 add_executable(console_probe pty/console_probe.cc)
 target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal)
+
+# The crash path, in a child that dies on purpose.
+add_executable(console_crash_child windows/console_crash_child.cc)
+target_link_libraries(console_crash_child PRIVATE usredit_break)
+target_link_options(console_crash_child PRIVATE -municode)
+add_executable(windows_crash_tests windows/crash_cleanup_windows_test.cc)
+target_link_libraries(windows_crash_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(windows_crash_tests PRIVATE
+  CRASH_CHILD="$<TARGET_FILE:console_crash_child>")
+add_dependencies(windows_crash_tests console_crash_child)
+usredit_test_program(windows_crash_tests)
