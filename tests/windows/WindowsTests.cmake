@@ -25,3 +25,17 @@ target_compile_definitions(windows_crash_tests PRIVATE
   CRASH_CHILD="$<TARGET_FILE:console_crash_child>")
 add_dependencies(windows_crash_tests console_crash_child)
 usredit_test_program(windows_crash_tests)
+
+# The console's control handler, in a program of its own: it sets the
+# program-wide break flag. Wine gives a program a console that delivers
+# control events only in a terminal: script(1) makes one.
+add_executable(windows_break_tests windows/break_request_windows_test.cc)
+target_link_libraries(windows_break_tests PRIVATE usredit_break GTest::gtest_main)
+if(CMAKE_CROSSCOMPILING)
+  find_program(SCRIPT_PROGRAM script REQUIRED)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  add_test(NAME BreakRequestWindows.CtrlCSetsTheFlagAndWakesTheWait
+           COMMAND ${SCRIPT_PROGRAM} -qefc "${emulator} $<TARGET_FILE:windows_break_tests>" /dev/null)
+else()
+  usredit_test_program(windows_break_tests)
+endif()
