@@ -28,14 +28,23 @@ usredit_test_program(windows_crash_tests)
 
 # The console's control handler, in a program of its own: it sets the
 # program-wide break flag. Wine gives a program a console that delivers
-# control events only in a terminal: script(1) makes one.
+# control events only in a terminal: in-terminal makes one with script(1).
 add_executable(windows_break_tests windows/break_request_windows_test.cc)
 target_link_libraries(windows_break_tests PRIVATE usredit_break GTest::gtest_main)
 if(CMAKE_CROSSCOMPILING)
   find_program(SCRIPT_PROGRAM script REQUIRED)
-  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  set(in_terminal ${CMAKE_CURRENT_SOURCE_DIR}/windows/in-terminal ${CMAKE_CROSSCOMPILING_EMULATOR})
   add_test(NAME BreakRequestWindows.CtrlCSetsTheFlagAndWakesTheWait
-           COMMAND ${SCRIPT_PROGRAM} -qefc "${emulator} $<TARGET_FILE:windows_break_tests>" /dev/null)
+           COMMAND ${in_terminal} $<TARGET_FILE:windows_break_tests>)
 else()
   usredit_test_program(windows_break_tests)
+endif()
+
+# The Windows terminal on a real console, in a terminal as above.
+add_executable(windows_terminal_tests windows/terminal_windows_test.cc)
+target_link_libraries(windows_terminal_tests PRIVATE usredit_terminal GTest::gtest_main)
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME TerminalWindows COMMAND ${in_terminal} $<TARGET_FILE:windows_terminal_tests>)
+else()
+  usredit_test_program(windows_terminal_tests)
 endif()
