@@ -14,6 +14,8 @@
 #include "console/terminal_windows.h"
 
 #include <atomic>
+#include <iterator>
+#include <memory>
 
 #include "console/console_keys_windows.h"
 #include "console/pc_keys.h"
