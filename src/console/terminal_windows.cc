@@ -60,6 +60,13 @@ std::unique_ptr<Terminal> MakeSystemTerminal() {
 void WindowsTerminal::TakeConsole() {
   taken_ = true;
   SetConsoleMode(input_, (shellInputMode_ & ~ShellOnlyInputModes) | EditorInputModes);
+  // Wine's console in a terminal puts the terminal itself into the modes
+  // (no echo, no line editing) only once the input is first looked at; a
+  // look now does it before anything is drawn, so that a key typed as soon
+  // as the screen shows is not echoed onto it by the terminal.
+  INPUT_RECORD first;
+  DWORD seen = 0;
+  PeekConsoleInputW(input_, &first, 1, &seen);
   if (buffer_ == INVALID_HANDLE_VALUE) {
     buffer_ =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
