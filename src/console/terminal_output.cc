@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "console/size_notice.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
 
@@ -359,61 +360,13 @@ bool ClearForRedraw(TerminalOutput& out) {
   return blackBlanks;
 }
 
-// Lays words out from the top left, breaking rows between words; a word
-// longer than a row is cut at the row's end. Where the rows run out the rest
-// is left off. The last cell of the bottom row is kept free where writing
-// it would scroll. With Emit false it only finds out whether all fits.
-struct NoticeFlow {
-  TerminalOutput& Out;
-  bool Emit;
-  int Row = 0;  // 0 until the first word
-  size_t Used = 0;
-  bool RanOut = false;
-
-  size_t Room(int row) const {
-    bool lastCellScrolls = Out.Caps.AutoMargins && !Out.Caps.NewlineGlitch;
-    size_t room = Out.Columns > 0 ? static_cast<size_t>(Out.Columns) : 0;
-    if (row == Out.Rows && lastCellScrolls && room > 0) --room;
-    return room;
-  }
-
-  // What follows starts a new row.
-  void EndRow() { Used = Room(Row); }
-
-  bool NewRow() {
-    if (Row >= Out.Rows || Room(Row + 1) == 0) return !(RanOut = true);
-    ++Row;
-    Used = 0;
-    if (Emit) AppendCursorAddress(Out, Row, 1);
-    return true;
-  }
-
-  void Put(std::string_view bytes) {
-    if (Emit) Append(Out, bytes.data(), bytes.size());
-    Used += bytes.size();
-  }
-
-  void Place(std::string_view text) {
-    for (;;) {
-      size_t start = text.find_first_not_of(' ');
-      if (start == std::string_view::npos || RanOut) return;
-      text.remove_prefix(start);
-      std::string_view word = text.substr(0, text.find(' '));
-      text.remove_prefix(word.size());
-      if (Row > 0 && Used > 0 && Used + 1 + word.size() <= Room(Row)) {
-        Put(" ");
-        Put(word);
-        continue;
-      }
-      while (!word.empty()) {
-        if (!NewRow()) return;
-        size_t part = word.size() < Room(Row) ? word.size() : Room(Row);
-        Put(word.substr(0, part));
-        word.remove_prefix(part);
-      }
-    }
-  }
-};
+// The notice's pieces as terminal bytes: each row from its first column.
+void StartNoticeRow(void* context, int row) {
+  AppendCursorAddress(*static_cast<TerminalOutput*>(context), row, 1);
+}
+void PutNoticePiece(void* context, std::string_view bytes) {
+  Append(*static_cast<TerminalOutput*>(context), bytes.data(), bytes.size());
+}
 
 }  // namespace
 
@@ -513,20 +466,9 @@ void AppendUpdate(TerminalOutput& out, const Screen& model) {
 void AppendNotice(TerminalOutput& out, std::string_view request, std::string_view wayOut) {
   ResetPen(out);
   Append(out, out.Caps.ClearScreen);
-  NoticeFlow measure{out, false};
-  measure.Place(request);
-  measure.Place(wayOut);
-  NoticeFlow draw{out, true};
-  if (!measure.RanOut) {
-    draw.Place(request);
-    draw.Place(wayOut);
-  } else {
-    // The way out matters more than the size asked for: it goes first, and
-    // the request has what rows are left.
-    draw.Place(wayOut);
-    draw.EndRow();
-    draw.Place(request);
-  }
+  bool lastCellScrolls = out.Caps.AutoMargins && !out.Caps.NewlineGlitch;
+  LayOutNotice(out.Columns, out.Rows, lastCellScrolls, request, wayOut,
+               NoticeSink{StartNoticeRow, PutNoticePiece, &out});
   ForgetShown(out);
   out.PenKnown = true;
 }

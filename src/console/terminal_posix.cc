@@ -27,6 +27,7 @@
 #include <iterator>
 
 #include "console/pc_keys.h"
+#include "console/size_notice.h"
 #include "console/system_terminal.h"
 #include "signals/break_request.h"
 #include "signals/break_signals.h"
@@ -39,8 +40,6 @@ namespace console {
 
 namespace {
 
-constexpr int MinimumColumns = ScreenColumns;
-constexpr int MinimumRows = 22;  // the editor draws on rows 1 to 22
 // While a break is pending, output that the terminal has not taken for
 // this long is dropped, so that a stalled terminal cannot hold the program.
 constexpr KeyTime StalledOutputLimit = std::chrono::milliseconds(500);
@@ -412,16 +411,11 @@ void PosixTerminal::ReadSize() {
 }
 
 bool PosixTerminal::TooSmall() const {
-  return writer_.Columns < MinimumColumns || writer_.Rows < MinimumRows;
+  return TooSmallWindow(writer_.Columns, writer_.Rows);
 }
 
 void PosixTerminal::ShowSizeNotice() {
-  int length = std::snprintf(noticeText_, sizeof noticeText_,
-                             "Please make this window at least %d columns wide and %d rows high "
-                             "(it is %d x %d).",
-                             MinimumColumns, MinimumRows, writer_.Columns, writer_.Rows);
-  AppendNotice(writer_, std::string_view(noticeText_, static_cast<size_t>(length)),
-               "Esc leaves if nothing was changed; Ctrl-C stops without saving.");
+  AppendNotice(writer_, SizeRequestFor(writer_.Columns, writer_.Rows).View(), SizeNoticeWayOut);
   noticeShown_ = true;
 }
 

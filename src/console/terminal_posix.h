@@ -110,7 +110,6 @@ class PosixTerminal final : public Terminal {
   volatile std::sig_atomic_t leaveLength_ = 0;
 
   bool noticeShown_ = false;
-  char noticeText_[200];
 
   // Set by signal handlers.
   volatile std::sig_atomic_t resizePending_ = 0;
