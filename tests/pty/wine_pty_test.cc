@@ -94,28 +94,50 @@ class WinePty : public ::testing::Test {
     keys(*windows_.terminal);
   }
 
-  // Every cell of the 80 x 25 screen: the same character in the same
-  // colours. The cursor is left out: Wine moves it where it draws.
-  void ExpectSameScreens(const std::string& after) {
-    PtyTerminal& a = *linux_.terminal;
-    PtyTerminal& b = *windows_.terminal;
+  // A cell as the operator sees it: a blank is a blank whether erased or
+  // written, in whatever foreground colour. Wine's console writes black as
+  // the terminal's default background and light grey as its default
+  // foreground, where this system's build names them.
+  static VisibleCell Seen(VisibleCell cell, bool underWine) {
+    if (cell.glyph.empty()) cell.glyph = " ";
+    if (underWine && cell.bg == -1) cell.bg = 0;
+    if (underWine && cell.fg == -1) cell.fg = 7;
+    if (cell.glyph == " ") cell.fg = -1;
+    return cell;
+  }
+
+  static int Differences(const PtyTerminal& a, const PtyTerminal& b, std::string* first = nullptr) {
     int differences = 0;
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        VisibleCell x = a.Cell(column, row);
-        VisibleCell y = b.Cell(column, row);
-        bool same = x.glyph == y.glyph && x.fg == y.fg && x.bg == y.bg;
-        if (!same && ++differences <= 5) {
-          ADD_FAILURE() << "after " << after << ": column " << column << " row " << row
-                        << ": this system's build shows '" << x.glyph << "' " << x.fg << "/" << x.bg
-                        << ", the Windows build '" << y.glyph << "' " << y.fg << "/" << y.bg;
+        VisibleCell x = Seen(a.Cell(column, row), false);
+        VisibleCell y = Seen(b.Cell(column, row), true);
+        if (x.glyph == y.glyph && x.fg == y.fg && x.bg == y.bg) continue;
+        if (++differences <= 5 && first != nullptr) {
+          *first += "column " + std::to_string(column) + " row " + std::to_string(row) +
+                    ": this system's build shows '" + x.glyph + "' " + std::to_string(x.fg) + "/" +
+                    std::to_string(x.bg) + ", the Windows build '" + y.glyph + "' " +
+                    std::to_string(y.fg) + "/" + std::to_string(y.bg) + "\n";
         }
       }
     }
-    if (differences > 0)
-      ADD_FAILURE() << differences << " cells differ\nthis system's build:\n"
-                    << a.ScreenDump() << "\nthe Windows build:\n"
-                    << b.ScreenDump();
+    return differences;
+  }
+
+  // Every cell of the 80 x 25 screen: the same character in the same
+  // colours, once both have drawn all they will. The cursor is left out:
+  // Wine moves it where it draws.
+  void ExpectSameScreens(const std::string& after) {
+    PtyTerminal& a = *linux_.terminal;
+    PtyTerminal& b = *windows_.terminal;
+    a.WaitUntilInputRead(StepMs);
+    b.WaitFor([&] { return Differences(a, b) == 0; }, StepMs);
+    std::string first;
+    int differences = Differences(a, b, &first);
+    EXPECT_EQ(differences, 0) << "after " << after << ":\n"
+                              << first << "this system's build:\n"
+                              << a.ScreenDump() << "\nthe Windows build:\n"
+                              << b.ScreenDump();
   }
 
   void AnswerBoth(const std::string& question, const std::string& answer) {
@@ -155,6 +177,7 @@ TEST_F(WinePty, FunctionKeysAndAltDigitsEditTheSameFile) {
   Given({Ann, Ben, Cy, Dee});
   StartBoth();
   WaitBothForRow(12, "Record #1 of 4", StartMs);
+  ExpectSameScreens("the start");
 
   struct Edit {
     int key;            // F-key number
@@ -215,6 +238,7 @@ TEST_F(WinePty, CtrlCEndsWith255AndWritesNothing) {
   Given({Ann, Ben});
   StartBoth();
   WaitBothForRow(12, "Record #1 of 2", StartMs);
+  ExpectSameScreens("the start");
   // A change not written back, then Ctrl-C.
   Both([](PtyTerminal& t) { t.SendFunctionKey(9); });
   AnswerBoth("Delete This Record [y/N]", "y");
