@@ -78,3 +78,10 @@ add_test(NAME Documentation.ExamplesRunAsWritten
                  ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
                  ${PROJECT_SOURCE_DIR}/doc/usredit.1)
 
+
+# The Windows build under Wine beside this system's build, in pseudo-
+# terminals: built here for the Windows build's tests, which run it
+# (windows/WindowsTests.cmake); it is not one of this build's tests.
+add_executable(wine_pty_tests EXCLUDE_FROM_ALL pty/wine_pty_test.cc)
+target_link_libraries(wine_pty_tests PRIVATE pty_terminal test_support GTest::gtest_main)
+target_compile_definitions(wine_pty_tests PRIVATE USREDIT_BINARY="$<TARGET_FILE:usredit>")
