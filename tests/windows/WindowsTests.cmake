@@ -1,5 +1,4 @@
-# The tests that run under Windows (under Wine when cross-built): the file
-# layer's Windows calls.
+# The tests that run under Windows (under Wine when cross-built).
 
 # A second program that holds a file with the sharing and lock it is given,
 # for the write-back tests; built beside them, where they look for it.
@@ -77,6 +76,7 @@ if(CMAKE_CROSSCOMPILING)
   add_test(NAME TerminalWindows COMMAND ${in_terminal} $<TARGET_FILE:windows_terminal_tests>)
 else()
   usredit_test_program(windows_terminal_tests)
+endif()
 
 if(CMAKE_CROSSCOMPILING)
   # usredit.exe under Wine in pseudo-terminals, beside this machine's own
