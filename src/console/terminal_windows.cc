@@ -61,12 +61,12 @@ void WindowsTerminal::TakeConsole() {
   taken_ = true;
   SetConsoleMode(input_, (shellInputMode_ & ~ShellOnlyInputModes) | EditorInputModes);
   // Wine's console in a terminal puts the terminal itself into the modes
-  // (no echo, no line editing) only once the input is first looked at; a
-  // look now does it before anything is drawn, so that a key typed as soon
-  // as the screen shows is not echoed onto it by the terminal.
-  INPUT_RECORD first;
-  DWORD seen = 0;
-  PeekConsoleInputW(input_, &first, 1, &seen);
+  // (no echo, no line editing) only once a program first waits on the
+  // input (a peek or a wait of no time is not enough); a wait now does it
+  // before anything is drawn, so that a key typed as soon as the screen
+  // shows is not echoed onto it by the terminal. It takes no input, and on
+  // Windows it costs at most a millisecond.
+  WaitForSingleObject(input_, 1);
   if (buffer_ == INVALID_HANDLE_VALUE) {
     buffer_ =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
