@@ -10,7 +10,7 @@
 #include "userfile/check_places.h"
 #include "userfile/host_failure_windows.h"
 #include "userfile/user_file.h"
-#include "userfile/user_file_state_windows.h"
+#include "userfile/user_file_state.h"
 #include "userfile/wide_text_windows.h"
 
 UserFile::UserFile(std::string path, bool keepBackup, const StopFlag* stopFlag)
