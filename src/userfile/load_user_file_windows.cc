@@ -13,7 +13,7 @@
 #include "userfile/host_failure_windows.h"
 #include "userfile/load_rules.h"
 #include "userfile/user_file.h"
-#include "userfile/user_file_state_windows.h"
+#include "userfile/user_file_state.h"
 #include "userfile/wide_text_windows.h"
 
 namespace {

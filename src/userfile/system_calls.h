@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "userfile/file_lock.h"
 #include "userfile/stop_control.h"
 
 // Runs a host call again as long as a signal interrupts it, unless the
@@ -52,14 +53,6 @@ std::string HeldElsewhereSentence(const std::string& path);
 // Whole-file advisory locks of both kinds that programs take: an fcntl lock
 // (an open file description lock where the kernel has them, a process lock
 // otherwise) and a flock lock. A lock of either kind held elsewhere is a
-// lock held elsewhere.
-enum class LockResult {
-  Taken,
-  HeldElsewhere,  // another program holds a lock that conflicts
-  Unsupported,    // the file system keeps no locks: go on without
-  Interrupted,    // the program asked to stop while waiting
-};
-enum class LockKind { Shared, Exclusive };
-// Tries once; with waitMs above 0, tries again every few milliseconds until
-// the time is up, or until the program asks to stop.
+// lock held elsewhere. Tries once; with waitMs above 0, tries again every
+// few milliseconds until the time is up, or until the program asks to stop.
 LockResult LockWholeFile(const StopControl& stop, int fd, LockKind kind, int waitMs);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "userfile/file_lock.h"
 #include "userfile/stop_control.h"
 
 // Closes a handle on every way out of a scope unless closed first.
@@ -76,13 +77,6 @@ bool SetFileSize(HANDLE handle, long long size);
 
 // Sleeps in steps for a lock or a file held elsewhere: see PauseForLock.
 
-enum class LockResult {
-  Taken,
-  HeldElsewhere,  // another program holds a lock that conflicts
-  Unsupported,    // the file system keeps no locks: go on without
-  Interrupted,    // the program asked to stop while waiting
-};
-enum class LockKind { Shared, Exclusive };
 // A LockFileEx lock on the whole file, however far it grows. Tries once;
 // with waitMs above 0, tries again every LockStepMs until the time is up,
 // or until the program asks to stop. Windows locks are mandatory: a reader

@@ -7,9 +7,10 @@
 // name, never through a link or special file that appeared since, and
 // compares the file with what was loaded before it writes anything.
 //
-// The work is split by job: user_file.cc (the object, its paths and the
-// remembered file), load_user_file.cc (the load) and write_back.cc (the
-// write-back, with the files its steps name in write_back_steps.h).
+// The work is split by job: user_file.cc (the object and its paths),
+// remembered_file.cc (the file as the load resolved it), load_user_file.cc
+// (the load) and write_back.cc (the write-back, with the files its steps
+// name in write_back_steps.h).
 #pragma once
 
 #include <functional>

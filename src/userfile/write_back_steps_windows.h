@@ -14,7 +14,7 @@
 #include "userfile/host_failure_windows.h"
 #include "userfile/system_calls_windows.h"
 #include "userfile/user_file.h"
-#include "userfile/user_file_state_windows.h"
+#include "userfile/user_file_state.h"
 #include "userfile/user_table.h"
 #include "userfile/write_step.h"
 

@@ -1,7 +1,8 @@
-// The UserFile object on Windows: the path as the operator named it, the
-// names that sentences and questions derive from it, and the remembered
-// file, which the load resolves (the folder as the system names it and the
-// name there) and every write-back updates.
+// The remembered file on Windows: the load resolves the folder as the
+// system names it and the name there, and every write-back updates its
+// identity and bytes; and the backup's name beside it.
+#include "userfile/remembered_file_windows.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -9,38 +10,8 @@
 #include "userfile/backup_file.h"
 #include "userfile/check_places.h"
 #include "userfile/host_failure_windows.h"
-#include "userfile/user_file.h"
-#include "userfile/user_file_state_windows.h"
+#include "userfile/user_file_state.h"
 #include "userfile/wide_text_windows.h"
-
-UserFile::UserFile(std::string path, bool keepBackup, const StopFlag* stopFlag)
-    : state_(std::make_unique<State>(std::move(path), keepBackup, stopFlag)) {}
-
-UserFile::~UserFile() = default;
-
-const std::string& UserFile::Path() const {
-  return state_->Path;
-}
-
-bool UserFile::KeepsBackup() const {
-  return state_->KeepBackup;
-}
-
-void UserFile::SetStopPoll(std::function<void()> poll) {
-  state_->Stop.SetPoll(std::move(poll));
-}
-
-const char* UserFile::BaseName() const {
-  return PathBaseName(state_->Path);
-}
-
-std::string UserFile::BackupPath() const {
-  return BackupPathInWords(*state_);
-}
-
-int UserFile::TrailingBytes() const {
-  return static_cast<int>(state_->Remembered.ByteCount % RecordSize);
-}
 
 IoResult ResolveFolder(UserFile::State& state, HANDLE opened, const FileInfo& info) {
   RememberedFile& file = state.Remembered;
