@@ -5,7 +5,7 @@
 #include <io.h>
 
 #include "editor/import_file.h"
-#include "editor/windows_text.h"
+#include "text/wide_text_windows.h"
 
 int OpenImportFile(const char* path) {
   return _wopen(WideFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

@@ -6,7 +6,7 @@
 #include <shellapi.h>
 
 #include "editor/program_arguments.h"
-#include "editor/windows_text.h"
+#include "text/wide_text_windows.h"
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   int count = 0;

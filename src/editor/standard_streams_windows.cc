@@ -9,7 +9,7 @@
 #include <string>
 
 #include "editor/standard_streams.h"
-#include "editor/windows_text.h"
+#include "text/wide_text_windows.h"
 
 namespace {
 

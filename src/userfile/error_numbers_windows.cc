@@ -5,7 +5,7 @@
 #include <string>
 
 #include "userfile/host_failure_windows.h"
-#include "userfile/wide_text_windows.h"
+#include "userfile/path_text_windows.h"
 
 int ErrorNumberForWindowsError(unsigned long code, FileOperation operation) {
   using namespace error_number;
@@ -72,5 +72,5 @@ std::string SystemMessage(unsigned long code) {
                             words.back() == L' ' || words.back() == L'.'))
     words.pop_back();
   if (words.empty()) return "system error " + std::to_string(code);
-  return Utf8Text(words);
+  return Utf8FromWide(words);
 }

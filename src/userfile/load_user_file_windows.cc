@@ -12,9 +12,9 @@
 #include "userfile/check_places.h"
 #include "userfile/host_failure_windows.h"
 #include "userfile/load_rules.h"
+#include "userfile/path_text_windows.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_state.h"
-#include "userfile/wide_text_windows.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const LoadResult Stopped{LoadOutcome::Interrupted, {}};
 
 // A missing file in a folder that is itself gone is a missing path.
 bool FolderIsGone(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(WideText(FolderAsGiven(path)).c_str());
+  DWORD attributes = GetFileAttributesW(WideFromUtf8(FolderAsGiven(path)).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -44,7 +44,7 @@ IoResult OpenFailure(const std::string& path, DWORD code, LoadAccess access) {
 // reported as held.
 LoadResult OpenAsNamed(const StopControl& stop, const std::string& path, LoadAccess access,
                        FileHandle& file) {
-  const std::wstring wide = WideText(path);
+  const std::wstring wide = WideFromUtf8(path);
   const Access wanted = access == LoadAccess::ReadOnly ? Access::ReadOnly : Access::ReadWrite;
   for (int waited = 0;; waited += LockStepMs) {
     file.Reset(OpenByName(wide, wanted));

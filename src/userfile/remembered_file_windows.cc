@@ -10,8 +10,8 @@
 #include "userfile/backup_file.h"
 #include "userfile/check_places.h"
 #include "userfile/host_failure_windows.h"
+#include "userfile/path_text_windows.h"
 #include "userfile/user_file_state.h"
-#include "userfile/wide_text_windows.h"
 
 IoResult ResolveFolder(UserFile::State& state, HANDLE opened, const FileInfo& info) {
   RememberedFile& file = state.Remembered;
@@ -49,15 +49,15 @@ bool NameLeadsTo(const UserFile::State& state, const FileInfo& file) {
 }
 
 std::wstring BackupName(const RememberedFile& file) {
-  return WideText(BackupPathFor(Utf8Text(file.Name)));
+  return WideFromUtf8(BackupPathFor(Utf8FromWide(file.Name)));
 }
 
 std::string BackupPathInWords(const UserFile::State& state) {
   const RememberedFile& file = state.Remembered;
   // Names on Windows match whatever their case.
   if (file.Name.empty() ||
-      CompareStringOrdinal(file.Name.c_str(), -1, WideText(PathBaseName(state.Path)).c_str(), -1,
-                           TRUE) == CSTR_EQUAL)
+      CompareStringOrdinal(file.Name.c_str(), -1, WideFromUtf8(PathBaseName(state.Path)).c_str(),
+                           -1, TRUE) == CSTR_EQUAL)
     return BackupPathFor(state.Path);
   return PathInWords(InFolder(file.Folder, BackupName(file)));
 }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "userfile/path_text_windows.h"
 #include "userfile/system_calls_windows.h"
 #include "userfile/table_bytes.h"
 #include "userfile/user_file.h"
-#include "userfile/wide_text_windows.h"
 
 // The file as the load (or the last write-back) left it.
 struct RememberedFile {

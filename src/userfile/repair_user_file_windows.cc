@@ -3,8 +3,8 @@
 // What it checks instead of a comparison with a loaded file is that the file
 // is still the damaged one, or still absent.
 #include "userfile/check_places.h"
+#include "userfile/path_text_windows.h"
 #include "userfile/repair_user_file.h"
-#include "userfile/wide_text_windows.h"
 #include "userfile/write_back_steps_windows.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool StillDamaged(const FileInfo& info) {
 // Finds the folder the path names and remembers it, with the name there.
 IoResult FindFolderOfMissingFile(UserFile::State& state) {
   RememberedFile& file = state.Remembered;
-  std::wstring folder = WideText(FolderAsGiven(state.Path));
+  std::wstring folder = WideFromUtf8(FolderAsGiven(state.Path));
   wchar_t resolved[32768];
   DWORD length = GetFullPathNameW(folder.c_str(), 32768, resolved, nullptr);
   if (length == 0 || length >= 32768)
@@ -43,7 +43,7 @@ IoResult FindFolderOfMissingFile(UserFile::State& state) {
                           FileOperation::Open, place::RepairFolder,
                           "could not find the folder that holds " + state.Path);
   file.Folder.assign(resolved, length);
-  file.Name = WideText(PathBaseName(state.Path));
+  file.Name = WideFromUtf8(PathBaseName(state.Path));
   return {};
 }
 
@@ -103,7 +103,7 @@ RepairResult CreateMissing(UserFile::State& state, const UserTable& table) {
 
 RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
   StopControl& stop = state.Stop;
-  FileHandle old(OpenByName(WideText(state.Path), Access::ReadWrite));
+  FileHandle old(OpenByName(WideFromUtf8(state.Path), Access::ReadWrite));
   if (!old.Open()) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return {RepairOutcome::ChangedOnDisk, {}};

@@ -1,13 +1,10 @@
-// Paths and the system's words between UTF-8, which the program holds, and
-// the UTF-16 of the Windows calls.
+// Windows paths as the file layer builds them and as sentences name them.
+// Text between UTF-8 and UTF-16 is text/wide_text_windows.h.
 #pragma once
 
 #include <string>
 
-// The UTF-8 text as UTF-16, for the W calls.
-std::wstring WideText(const std::string& utf8);
-// UTF-16 from a W call as UTF-8.
-std::string Utf8Text(const std::wstring& wide);
+#include "text/wide_text_windows.h"
 
 // A full path as a sentence names it: without the \\?\ that lifts the
 // length limit (\\?\UNC\server as \\server).

@@ -1,5 +1,5 @@
-// UTF-8 and Windows' UTF-16 text, both ways, for the Windows parts of the
-// editor: the command line, the console and the import file's name. A
+// UTF-8, which the program holds, and the UTF-16 of Windows' W calls, both
+// ways: for the command line, the console's text and every file name. A
 // character that does not convert becomes U+FFFD.
 #pragma once
 

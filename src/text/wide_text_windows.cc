@@ -1,5 +1,5 @@
 // The conversions over MultiByteToWideChar and WideCharToMultiByte.
-#include "editor/windows_text.h"
+#include "text/wide_text_windows.h"
 
 #include <windows.h>
 
