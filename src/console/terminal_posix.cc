@@ -1,5 +1,9 @@
-// The console's screen and keyboard on a POSIX terminal; the only file that
-// talks to it. Capabilities come from terminfo; the update writer
+// The console's screen and keyboard on a POSIX terminal: the seam the
+// console calls (Open, Close, Present, ReadInput), waiting, writing out and
+// reading keys. With terminal_setup_posix.cc (terminfo, and taking the
+// terminal over and giving it back) and terminal_signals_posix.cc (the
+// signal handlers and what is done on their flags), these are the only
+// files that talk to it. Capabilities come from terminfo; the update writer
 // (terminal_output.cc) works out the bytes of each update into one fixed
 // buffer, which one write() sends; the bytes typed are read raw and turned
 // into PC keys by the key decoder (key_decoder.cc).
@@ -13,25 +17,22 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "console/pc_keys.h"
 #include "console/size_notice.h"
 #include "console/system_terminal.h"
+#include "console/terminal_setup_posix.h"
 #include "signals/break_request.h"
 #include "signals/break_signals.h"
-#include "signals/crash_cleanup.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -53,77 +54,11 @@ constexpr int LongestWaitMs = 1000;
 // Besides these, every break signal (AddBreakSignals).
 constexpr int WakingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
-// The signals the terminal handles itself, in the order of its
-// previousActions_. The crash signals have the crash path
-// (signals/crash_cleanup.h), which runs this terminal's give-back first.
-constexpr int HandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-
-// The one piece of this terminal's state outside its object: a signal
-// handler is given nothing but the signal, so it reaches the terminal that
-// installed it through this. The crash handler needs the prepared leave
-// sequence and the shell's settings, and the others set the terminal's
-// flags. Set before the handlers are installed, cleared after they are
-// given back.
-std::atomic<PosixTerminal*> HandlingTerminal{nullptr};
-static_assert(std::atomic<PosixTerminal*>::is_always_lock_free,
-              "a signal handler may only read a lock-free atomic");
-
 // The monotonic clock, read without the C++ runtime's clock.
 KeyTime Now() {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return KeyTime{t.tv_sec * 1000000L + t.tv_nsec / 1000L};
-}
-
-// ---- Capabilities
-
-const char* String(const char* name) {
-  char* s = tigetstr(name);
-  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
-
-bool Flag(const char* name) {
-  return tigetflag(name) > 0;
-}
-
-TerminalCapabilities LoadCapabilities() {
-  TerminalCapabilities c;
-  c.CursorAddress = String("cup");
-  c.ColumnAddress = String("hpa");
-  c.RowAddress = String("vpa");
-  c.CursorRight = String("cuf1");
-  c.CursorLeft = String("cub1");
-  c.CursorDown = String("cud1");
-  c.CursorUp = String("cuu1");
-  c.ParmRight = String("cuf");
-  c.ParmLeft = String("cub");
-  c.ParmDown = String("cud");
-  c.ParmUp = String("cuu");
-  c.CarriageReturn = String("cr");
-  c.Home = String("home");
-  c.ClearScreen = String("clear");
-  c.ExitAttributes = String("sgr0");
-  c.Bold = String("bold");
-  c.Blink = String("blink");
-  c.Reverse = String("rev");
-  c.Bell = String("bel");
-  c.SetAnsiForeground = String("setaf");
-  c.SetAnsiBackground = String("setab");
-  c.SetForeground = String("setf");
-  c.SetBackground = String("setb");
-  c.Colours = tigetnum("colors");
-  c.AutoMargins = Flag("am");
-  c.NewlineGlitch = Flag("xenl");
-  c.BackColourErase = Flag("bce");
-  c.MoveInStandout = Flag("msgr");
-  return c;
-}
-
-// Adds a capability string, its padding taken out, if it fits whole.
-void AddTo(char* to, size_t room, size_t& length, const char* s) {
-  if (s == nullptr || length >= room) return;
-  int n = WithoutPadding(s, to + length, room - length);
-  if (n >= 0) length += static_cast<size_t>(n);
 }
 
 // A terminal type as it may be shown in a sentence: printable and short.
@@ -211,190 +146,6 @@ void PosixTerminal::FlushBuffer(OutputBuffer& buffer) {
   buffer.Length = 0;
 }
 
-// ---- Taking over and giving back
-
-// The enter sequence undone in reverse order: the keypad back in normal
-// mode, then the alternate screen left. A terminal without an alternate
-// screen keeps the editor's last screen, and the shell goes on from its
-// last row.
-void PosixTerminal::PrepareLeaveSequence() {
-  char sequence[sizeof leaveSequence_];
-  size_t length = 0;
-  AddTo(sequence, sizeof sequence, length, String("sgr0"));
-  AddTo(sequence, sizeof sequence, length, String("rmkx"));
-  if (String("rmcup") == nullptr && writer_.Caps.CursorAddress != nullptr)
-    AddTo(sequence, sizeof sequence, length,
-          tiparm(writer_.Caps.CursorAddress, writer_.Rows - 1, 0));
-  AddTo(sequence, sizeof sequence, length, String("rmcup"));
-  // The crash path may read it at any moment: never half written.
-  leaveLength_ = 0;
-  std::memcpy(leaveSequence_, sequence, length);
-  leaveLength_ = static_cast<std::sig_atomic_t>(length);
-}
-
-// The alternate screen, then the keypad in the mode the entry's key strings
-// are for (application mode), as curses programs set it, so that the keys
-// arrive as the entry lists them. The decoder takes the keypad's digits in
-// that mode as digits.
-void PosixTerminal::PrepareEnterSequence() {
-  enterLength_ = 0;
-  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smcup"));
-  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smkx"));
-}
-
-void PosixTerminal::SetEditorModes() {
-  editorModes_ = shellModes_;
-  // Every key arrives as it is typed, Ctrl-C, Ctrl-S and Ctrl-Z among them,
-  // and output goes out as it is, without a carriage return added.
-  editorModes_.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
-  editorModes_.c_oflag &= ~OPOST;
-  editorModes_.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  editorModes_.c_cc[VMIN] = 1;
-  editorModes_.c_cc[VTIME] = 0;
-}
-
-// The editor's modes, non-blocking descriptors, and a full redraw with the
-// enter sequence in front.
-void PosixTerminal::TakeTerminal() {
-  taken_ = true;
-  if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &editorModes_);
-  if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_ | O_NONBLOCK);
-  if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_ | O_NONBLOCK);
-  entered_ = 0;
-  ForgetShown(writer_);
-  noticeShown_ = false;
-}
-
-// Async-signal-safe: the crash path uses it too. The modes change at once,
-// not after the output drains, which a stalled terminal never does. The
-// descriptions the program shares with the shell get their flags back
-// (blocking) on every way out, or the next program in the shell would find
-// its terminal non-blocking.
-void PosixTerminal::RestoreShellSettings() {
-  if (haveShellModes_) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes_);
-  if (shellInputFlags_ != -1) fcntl(STDIN_FILENO, F_SETFL, shellInputFlags_);
-  if (shellOutputFlags_ != -1) fcntl(STDOUT_FILENO, F_SETFL, shellOutputFlags_);
-}
-
-// On a terminal that has stalled, what cannot be written now is dropped:
-// the leave sequence goes out if the terminal takes it at once. Then the
-// last words that main writes must not hang on it either, while the
-// shell's own description is blocking again: standard output (and
-// standard error, where it is the same terminal) move to a description of
-// the terminal of the program's own, which stays non-blocking.
-void PosixTerminal::LeaveStalledTerminal() {
-  // Output the terminal has not sent yet is dropped, to make room.
-  tcflush(STDOUT_FILENO, TCOFLUSH);
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
-  RestoreShellSettings();
-  if (ownOutputPath_[0] == '\0') return;
-  int own = open(ownOutputPath_, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (own < 0) return;
-  struct stat out, err;
-  bool errorToo = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
-                  S_ISCHR(err.st_mode) && err.st_rdev == out.st_rdev;
-  dup2(own, STDOUT_FILENO);
-  if (errorToo) dup2(own, STDERR_FILENO);
-  close(own);
-}
-
-void PosixTerminal::GiveBackTerminal() {
-  bool entered = entered_ != 0;
-  bool taken = taken_;
-  entered_ = 0;
-  taken_ = false;
-  // Entered implies taken: the enter sequence goes out only once the
-  // terminal is the editor's.
-  if (entered && outputDropped_) {
-    LeaveStalledTerminal();
-    return;
-  }
-  if (entered) WriteAll(leaveSequence_, leaveLength_);
-  if (taken) RestoreShellSettings();
-}
-
-// Async-signal-safe.
-void PosixTerminal::RestoreAfterCrash() {
-  if (!open_) return;
-  open_ = false;
-  // Still non-blocking: a stalled terminal cannot hold the crash.
-  if (entered_) {
-    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, leaveSequence_, leaveLength_);
-  }
-  RestoreShellSettings();
-}
-
-// ---- Signals
-
-void PosixTerminal::OnCrash() {
-  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->RestoreAfterCrash();
-}
-
-void PosixTerminal::OnResize(int) {
-  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->resizePending_ = 1;
-}
-void PosixTerminal::OnStop(int) {
-  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->stopPending_ = 1;
-}
-void PosixTerminal::OnContinue(int) {
-  if (PosixTerminal* terminal = HandlingTerminal.load()) terminal->continuePending_ = 1;
-}
-
-// Once for the terminal's life, however often it is opened.
-void PosixTerminal::InstallHandlers() {
-  static_assert(std::size(HandledSignals) == HandledSignalCount);
-  if (handlersInstalled_) return;
-  HandlingTerminal.store(this);
-  handlersInstalled_ = true;
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < HandledSignalCount; ++i) {
-    int sig = HandledSignals[i];
-    action.sa_handler = sig == SIGWINCH ? OnResize : sig == SIGTSTP ? OnStop : OnContinue;
-    sigaction(sig, &action, &previousActions_[i]);
-  }
-  SetCrashRestore(OnCrash);
-  InstallCrashHandlers();
-}
-
-void PosixTerminal::RestoreHandlers() {
-  if (!handlersInstalled_) return;
-  for (size_t i = 0; i < HandledSignalCount; ++i)
-    sigaction(HandledSignals[i], &previousActions_[i], nullptr);
-  handlersInstalled_ = false;
-  SetCrashRestore(nullptr);
-  PosixTerminal* self = this;
-  HandlingTerminal.compare_exchange_strong(self, nullptr);
-}
-
-// Gives the terminal back, stops as a stop key would, and takes the
-// terminal again when continued.
-void PosixTerminal::Suspend() {
-  stopPending_ = 0;
-  GiveBackTerminal();
-  raise(SIGSTOP);
-  continuePending_ = 1;
-}
-
-// Acts on what the signal handlers noted. After any stop (by SIGSTOP too,
-// which cannot be caught) the shell may have changed the terminal: it is
-// taken again as at start and drawn in full.
-void PosixTerminal::ServiceSignals() {
-  if (stopPending_) Suspend();
-  if (continuePending_) {
-    continuePending_ = 0;
-    TakeTerminal();
-    resizePending_ = 1;  // the window may have changed meanwhile
-  }
-  if (resizePending_) {
-    resizePending_ = 0;
-    ReadSize();
-    ForgetShown(writer_);
-    noticeShown_ = false;
-    PrepareLeaveSequence();
-  }
-}
-
 // ---- Size
 
 void PosixTerminal::ReadSize() {
@@ -420,19 +171,6 @@ void PosixTerminal::ShowSizeNotice() {
 }
 
 // ---- Keys
-
-// The terminal type's own key strings, for the decoder.
-void PosixTerminal::LoadEntryKeys(bool utf8) {
-  size_t count = 0;
-  for (const EntryCapability& c : EntryCapabilities()) {
-    if (count == MaxEntryKeys) break;
-    entryKeys_[count++] = {String(c.Name), c.Key};
-  }
-  keySettings_.Entry = std::span<const EntryKey>(entryKeys_, count);
-  keySettings_.Utf8 = utf8;
-  keySettings_.EscapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
-  keySettings_.Family = KeyFamilyOf(std::getenv("TERM"));
-}
 
 // Reads once what the terminal has, without waiting. The decoder reads
 // again before each key, so a sequence that one read cut short is completed

@@ -1,7 +1,10 @@
 // The console's terminal on a POSIX system: standard input and output driven
 // through terminfo and termios. All of its state is this one object, which
 // every step takes as its own (as a tty struct would be passed); what the
-// signal handlers reach of it is said in terminal_posix.cc.
+// signal handlers reach of it is said in terminal_signals_posix.cc. Its
+// members are defined by job: the seam, waiting, writing out and keys in
+// terminal_posix.cc; terminfo and taking over and giving back in
+// terminal_setup_posix.cc; the signal side in terminal_signals_posix.cc.
 #pragma once
 
 #include <signal.h>
@@ -38,7 +41,7 @@ class PosixTerminal final : public Terminal {
   static constexpr size_t PendingRoom = 256;
   static constexpr size_t MaxEntryKeys = 64;
   // The signals this terminal handles itself (HandledSignals in
-  // terminal_posix.cc): resize, stop and continue.
+  // terminal_signals_posix.cc): resize, stop and continue.
   static constexpr size_t HandledSignalCount = 3;
 
   // Waiting and writing out.
