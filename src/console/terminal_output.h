@@ -2,10 +2,10 @@
 // out without a terminal: given the terminal's capabilities and what it
 // shows, an update appends to a buffer only the cells that changed, crosses
 // each gap by the cheapest motion the capabilities offer, and sends a colour
-// only when it changes. The real terminal (terminal_posix.cc) fills the
-// capabilities from terminfo and writes the buffer out; tests fill them by
-// hand. Nothing here has state of its own: the writer's state is the
-// TerminalOutput that each call is given.
+// only when it changes. The POSIX terminal fills the capabilities from
+// terminfo (terminal_setup_posix.cc) and writes the buffer out
+// (terminal_posix.cc); tests fill them by hand. Nothing here has state of
+// its own: the writer's state is the TerminalOutput that each call is given.
 //
 // Rows and columns are 1-based here as in the screen model; the terminfo
 // parameters, 0-based, are converted where they are expanded (tiparm).
