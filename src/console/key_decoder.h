@@ -4,7 +4,7 @@
 //
 // Every escape sequence is taken whole by its grammar (CSI, SS3, ESC before
 // a sequence for Alt, control strings), whatever TERM says; the tables of
-// key_decoder.cc give the sequences of the common terminal families their
+// key_sequences.cc give the sequences of the common terminal families their
 // meaning; where families disagree, the terminfo entry's strings come
 // first, then the family of TERM (KeyFamily). What no table names is a key
 // with no action (scan::Unknown), never a stray Esc.
