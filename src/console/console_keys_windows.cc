@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "console/key_bytes.h"
 #include "console/pc_keys.h"
 #include "text/code_page.h"
 
@@ -15,15 +16,6 @@ namespace console {
 namespace {
 
 using scan::Modifier;
-
-constexpr KeyBytes NoKey{};
-constexpr KeyBytes Ordinary(uint8_t code) {
-  return {{code, 0}, 1};
-}
-constexpr KeyBytes Extended(uint8_t scanCode) {
-  return {{key::Extended, scanCode}, 2};
-}
-constexpr KeyBytes UnknownKey = Extended(scan::Unknown);
 
 // The one modifier held, if only one is.
 enum class Held { None, Shift, Ctrl, Alt, Several };

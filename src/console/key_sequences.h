@@ -8,20 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "console/key_bytes.h"
 #include "console/key_decoder.h"
 #include "console/pc_keys.h"
 
 namespace console {
 
-constexpr KeyBytes NoKey{};  // bytes with no meaning for the editor
-constexpr KeyBytes Ordinary(uint8_t code) {
-  return {{code, 0}, 1};
-}
-constexpr KeyBytes Extended(uint8_t scanCode) {
-  return {{key::Extended, scanCode}, 2};
-}
-// A key with no action: what a sequence no table names is taken as.
-constexpr KeyBytes UnknownKey = Extended(scan::Unknown);
 constexpr KeyBytes Function(int n, scan::Modifier m = scan::Modifier::None) {
   return Extended(scan::FunctionKey(n, m));
 }
