@@ -68,12 +68,13 @@ StepResult WriteRecords(UserFile::State& state, const UserTable& table, HANDLE f
 // it, or says that no copy could be made.
 std::string KeepRescueCopy(UserFile::State& state, const UserTable& table);
 
-// Writes a new file beside the old one, flushes it and puts it in place
-// with ReplaceFileW (which gives it the old one's access list, attributes
-// and streams), or where the name holds no regular file with a move. old:
-// the regular file the name holds, or null. Refused when the folder takes
-// no new file or another program holds the old one so that it cannot be
-// replaced: then nothing has changed. written: the file now under the name.
+// Writes a new file beside the old one, flushes it, gives it the old one's
+// access list and attributes, and renames it over the name in one step.
+// old: the regular file the name holds, or null. Refused when the folder
+// takes no new file, the old file has what the new one cannot be given
+// (another owner, data streams of its own), or another program holds it
+// open where the system cannot rename over an open file: then nothing has
+// changed. written: the file now under the name.
 StepResult ReplaceWhole(UserFile::State& state, const UserTable& table, const FileHandle* old,
                         FileInfo& written);
 

@@ -1,6 +1,7 @@
 // The Windows write-back for a file that cannot be replaced whole (other
-// hard links, or another program holds it without sharing delete, so that
-// ReplaceFileW is refused): the old file is rewritten through its locked
+// hard links, another owner or data streams of its own, or another program
+// holds it open where the system cannot rename over an open file): the old
+// file is rewritten through its locked
 // handle, after a flushed recovery copy of its bytes. A failure part-way
 // writes those bytes back; where even that fails, the copy stays and the
 // sentence names it.

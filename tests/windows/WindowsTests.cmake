@@ -15,6 +15,16 @@ target_link_libraries(windows_userfile_tests PRIVATE usredit_userfile test_suppo
 add_dependencies(windows_userfile_tests file_holder)
 usredit_test_program(windows_userfile_tests)
 
+# A write-back killed at random moments, in a loop of its own.
+add_executable(write_back_loop windows/write_back_loop.cc)
+target_link_libraries(write_back_loop PRIVATE usredit_userfile)
+target_link_options(write_back_loop PRIVATE -municode)
+add_executable(windows_write_back_kill_tests windows/write_back_kill_windows_test.cc)
+target_link_libraries(windows_write_back_kill_tests PRIVATE usredit_userfile test_support
+                      GTest::gtest_main)
+add_dependencies(windows_write_back_kill_tests write_back_loop)
+usredit_test_program(windows_write_back_kill_tests)
+
 # The real binary started as another program starts it, through pipes.
 add_executable(windows_command_line_tests
   windows/command_line_windows_test.cc

@@ -2,6 +2,8 @@
 // bytes written, a file changed on disk, a file held by another program with
 // and without delete sharing, and a lock held elsewhere, at write-back, at
 // load and at the repair.
+#include <windows.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -80,13 +82,40 @@ TEST_F(WriteBackTest, AFileChangedOnDiskIsWrittenOnlyWhenAskedAgain) {
   }
 }
 
+// Whether the system renames a file over another in one step even while
+// that one is open (Windows 10 on NTFS; not Wine 8, nor older systems).
+bool RenamesOverOpenFiles() {
+  WriteText("rename-from", "a");
+  WriteText("rename-to", "b");
+  std::wstring to = fs::absolute("rename-to").wstring();
+  HANDLE from = CreateFileW(L"rename-from", DELETE | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  struct {
+    DWORD Flags;
+    HANDLE RootDirectory;
+    DWORD FileNameLength;
+    WCHAR FileName[MAX_PATH];
+  } info{0x1 | 0x2, nullptr, static_cast<DWORD>(to.size() * sizeof(wchar_t)), {}};
+  to.copy(info.FileName, MAX_PATH - 1);
+  bool renamed = SetFileInformationByHandle(from, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22), &info,
+                                            sizeof info) != 0;
+  CloseHandle(from);
+  fs::remove("rename-from");
+  fs::remove("rename-to");
+  return renamed;
+}
+
 TEST_F(WriteBackTest, AFileHeldOpenElsewhereIsReplacedOrRewrittenInPlace) {
+  // A file another program holds open is replaced only where the system
+  // can rename over it in one step; elsewhere it is rewritten in place.
+  bool replaceable = RenamesOverOpenFiles();
   const struct {
     const char* what;
     const wchar_t* sharing;
     bool inPlace;  // the file stays the one the holder has open
   } cases[] = {
-      {"held with delete sharing", L"rwd", false},
+      {"held with delete sharing", L"rwd", !replaceable},
       {"held without delete sharing", L"rw", true},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,78 @@
+// A write-back killed at any moment, as by the task manager or a power cut
+// to the process: the name always holds the old file or the new one, whole.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "support/players.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
+#include "userfile/record_fields.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+namespace {
+
+std::wstring LoopProgram() {
+  wchar_t self[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"write_back_loop.exe";
+}
+
+// Starts the loop in the current folder; its handle once the first
+// write-back is done, or null.
+HANDLE StartLoop() {
+  static unsigned count = 0;
+  std::wstring name =
+      L"usredit-loop-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  std::wstring command = L"\"" + LoopProgram() + L"\" " + name;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    CloseHandle(started);
+    return nullptr;
+  }
+  CloseHandle(info.hThread);
+  HANDLE both[] = {started, info.hProcess};
+  bool running = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+  CloseHandle(started);
+  if (!running) {
+    TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+    return nullptr;
+  }
+  return info.hProcess;
+}
+
+TEST(WriteBackKilled, TheNameAlwaysHoldsAWholeFile) {
+  TempFolder folder;
+  WriteBytes(UserFileName, FileBytes({Ann, Ben}));
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<int> delayMs(0, 40);
+  for (int attempt = 1; attempt <= 60; ++attempt) {
+    HANDLE loop = StartLoop();
+    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt;
+    Sleep(static_cast<DWORD>(delayMs(random)));
+    TerminateProcess(loop, 9);
+    WaitForSingleObject(loop, 30000);
+    CloseHandle(loop);
+
+    auto table = std::make_unique<UserTable>();
+    UserFile file;
+    LoadResult loaded = LoadUserFile(file, *table);
+    ASSERT_EQ(loaded.Outcome, LoadOutcome::Loaded)
+        << "attempt " << attempt << ": " << loaded.Failure.Detail;
+    ASSERT_EQ(table->RecordCount, 2) << "attempt " << attempt;
+    int score = NumberOf((*table)[1], FieldId::HighScore);
+    EXPECT_TRUE(score == 1 || score == 2) << "attempt " << attempt << ": " << score;
+  }
+}
+
+}  // namespace

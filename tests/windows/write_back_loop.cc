@@ -1,0 +1,29 @@
+// A write-back in a loop, for a test that kills it at any moment: loads
+// QUIZMAR.USR in the current folder, then sets the first record's high
+// score to 1 or 2 by turns and writes the table back, again and again,
+// until it is killed.
+// Signals the event named on its command line once the first write-back is
+// done.
+#include <windows.h>
+
+#include <memory>
+
+#include "userfile/record_fields.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) return 2;
+  HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
+  auto table = std::make_unique<UserTable>();
+  UserFile file;
+  if (LoadUserFile(file, *table).Outcome != LoadOutcome::Loaded) return 3;
+  for (int round = 0;; ++round) {
+    SetNumber((*table)[1], FieldId::HighScore, 1 + round % 2);
+    table->Modified = true;
+    if (WriteUserTable(file, *table, WriteBackMode::OverwriteAnyway).Outcome !=
+        WriteBackOutcome::Written)
+      return 4;
+    if (round == 0 && started != nullptr) SetEvent(started);
+  }
+}
