@@ -33,9 +33,19 @@ LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
   return {LoadOutcome::Failed, std::move(failure)};
 }
 
+IoResult NotARegularFile(const std::string& path) {
+  return Failure(error_number::AccessDenied, place::LoadOpen, path + " is not a regular file.");
+}
+
 IoResult OpenFailure(const std::string& path, DWORD code, LoadAccess access) {
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
     return MissingFileFailure(path, FolderIsGone(path));
+  // A folder cannot be opened as a file: Windows says only "access denied".
+  if (code == ERROR_ACCESS_DENIED) {
+    DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return NotARegularFile(path);
+  }
   return WindowsFailure(code, FileOperation::Open, place::LoadOpen, OpenForWords(path, access));
 }
 
@@ -118,13 +128,13 @@ LoadResult ReadOnce(UserFile::State& state, LoadAccess access, Read& read, long 
     return LoadFailed(stop, WindowsFailure(GetLastError(), FileOperation::Query, place::LoadSize,
                                            "could not get the size of " + path));
   };
+  // A device (NUL, CON, a port) opens as a file does.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return LoadFailed(stop, NotARegularFile(path));
   FileInfo opened;
   if (!QueryFile(file.Get(), opened)) return sizeFailure();
   // A reparse point (a link, a junction) is opened itself and never
   // followed: it is no user file.
-  if (!opened.Regular())
-    return LoadFailed(stop, Failure(error_number::AccessDenied, place::LoadOpen,
-                                    path + " is not a regular file."));
+  if (!opened.Regular()) return LoadFailed(stop, NotARegularFile(path));
   if (IoResult r = ResolveFolder(state, file.Get(), opened); r.Failed())
     return LoadFailed(stop, std::move(r));
 

@@ -51,6 +51,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
     LoadAccess access;
     int errorNumber;
     bool needsReadOnlyAttribute = false;
+    const char* says = nullptr;  // the sentence, where it is the program's own
   } cases[] = {
       {"missing file", "QUIZMAR.USR", [] {}, LoadAccess::ReadWrite, error_number::FileNotFound},
       {"missing folder", "gone\\QUIZMAR.USR", [] {}, LoadAccess::ReadWrite,
@@ -61,8 +62,14 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
          SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_READONLY);
        },
        LoadAccess::ReadWrite, error_number::AccessDenied, true},
-      {"folder under the name", "QUIZMAR.USR", [] { fs::create_directory(UserFileName); },
-       LoadAccess::ReadOnly, error_number::AccessDenied},
+      {"folder under the name, to list", "QUIZMAR.USR", [] { fs::create_directory(UserFileName); },
+       LoadAccess::ReadOnly, error_number::AccessDenied, false,
+       "QUIZMAR.USR is not a regular file."},
+      {"folder under the name, to edit", "QUIZMAR.USR", [] { fs::create_directory(UserFileName); },
+       LoadAccess::ReadWrite, error_number::AccessDenied, false,
+       "QUIZMAR.USR is not a regular file."},
+      {"a device", "NUL", [] {}, LoadAccess::ReadWrite, error_number::AccessDenied, false,
+       "NUL is not a regular file."},
   };
   const bool readOnlyDenies = ReadOnlyAttributeDenies();
   for (const auto& c : cases) {
@@ -82,6 +89,9 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
     EXPECT_EQ(r.Failure.Place.Segment, place::LoadOpen.Segment);
     EXPECT_EQ(r.Failure.Place.Offset, place::LoadOpen.Offset);
     EXPECT_NE(r.Failure.Detail.find(c.path), std::string::npos) << r.Failure.Detail;
+    if (c.says != nullptr) {
+      EXPECT_EQ(r.Failure.Detail, c.says);
+    }
   }
   SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_NORMAL);
 }
