@@ -4,16 +4,7 @@
 
 #include <windows.h>
 
-namespace {
-
-std::wstring HolderProgram() {
-  wchar_t self[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"file_holder.exe";
-}
-
-}  // namespace
+#include "windows/sibling_program.h"
 
 FileHolderProcess::FileHolderProcess(const std::wstring& path, const wchar_t* sharing,
                                      const wchar_t* lock) {
@@ -22,8 +13,8 @@ FileHolderProcess::FileHolderProcess(const std::wstring& path, const wchar_t* sh
   std::wstring readyName = L"usredit-ready-" + tag, quitName = L"usredit-quit-" + tag;
   ready_ = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
   quit_ = CreateEventW(nullptr, TRUE, FALSE, quitName.c_str());
-  std::wstring command = L"\"" + HolderProgram() + L"\" \"" + path + L"\" " + sharing + L" " +
-                         lock + L" " + readyName + L" " + quitName;
+  std::wstring command = L"\"" + SiblingProgram(L"file_holder.exe") + L"\" \"" + path + L"\" " +
+                         sharing + L" " + lock + L" " + readyName + L" " + quitName;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -13,15 +13,9 @@
 #include "userfile/record_fields.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
+#include "windows/sibling_program.h"
 
 namespace {
-
-std::wstring LoopProgram() {
-  wchar_t self[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"write_back_loop.exe";
-}
 
 // Starts the loop in the current folder; its handle once the first
 // write-back is done, or null.
@@ -30,7 +24,7 @@ HANDLE StartLoop() {
   std::wstring name =
       L"usredit-loop-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
-  std::wstring command = L"\"" + LoopProgram() + L"\" " + name;
+  std::wstring command = L"\"" + SiblingProgram(L"write_back_loop.exe") + L"\" " + name;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
