@@ -6,6 +6,23 @@
 #include "userfile/path_words.h"
 #include "userfile/table_bytes.h"
 
+LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
+  if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}};
+  return {LoadOutcome::Failed, std::move(failure)};
+}
+
+LoadResult ReadUntilStill(const StopControl& stop, const std::string& path,
+                          const std::function<LoadResult(Read&)>& readOnce) {
+  for (int attempt = 1;; ++attempt) {
+    Read read = Read::Moving;
+    if (LoadResult r = readOnce(read); r.Outcome != LoadOutcome::Loaded) return r;
+    if (read == Read::Still) return {};
+    if (attempt == LoadAttempts) return LoadFailed(stop, KeepsChangingFailure(path));
+    for (int step = 0; step < LoadPauseSteps; ++step)
+      if (!PauseForLock(stop)) return {LoadOutcome::Interrupted, {}};
+  }
+}
+
 IoResult KeepsChangingFailure(const std::string& path) {
   return Failure(error_number::ShortRead, place::LoadSettle, path + " keeps changing; try again.");
 }

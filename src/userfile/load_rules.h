@@ -3,6 +3,7 @@
 // sentences of the load's own failures.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "userfile/io_result.h"
@@ -18,6 +19,23 @@ constexpr int LoadPauseSteps = 1;
 // writer that cuts the file and writes it anew may be caught between the
 // two with the same size and times before and after the read.
 constexpr int StillMs = 2 * LockStepMs;
+
+// A call that fails while a stop is pending (most often interrupted by it)
+// counts as the stop: the program is ending anyway, and nothing was
+// committed.
+LoadResult LoadFailed(const StopControl& stop, IoResult failure);
+
+// What one read of the file found: that the file stood still while it was
+// read, or that a writer moved it.
+enum class Read { Still, Moving };
+
+// Reads the file again, after a pause, for as long as a writer moves it
+// during the read, up to LoadAttempts reads. readOnce reads it once and
+// says how it stood; its own failure ends the load. Loaded once a read
+// found the file still; else how the load ends ("keeps changing", or the
+// stop).
+LoadResult ReadUntilStill(const StopControl& stop, const std::string& path,
+                          const std::function<LoadResult(Read&)>& readOnce);
 
 // A file that never stood still for LoadAttempts reads.
 IoResult KeepsChangingFailure(const std::string& path);

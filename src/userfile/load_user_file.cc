@@ -27,13 +27,6 @@ bool FolderIsGone(const std::string& path) {
   return stat(FolderAsGiven(path).c_str(), &folder) != 0 || folder.st_nlink == 0;
 }
 
-// A call that fails while a stop is pending (most often with EINTR) counts
-// as the stop: the program is ending anyway, and nothing was committed.
-LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
-  if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}};
-  return {LoadOutcome::Failed, std::move(failure)};
-}
-
 // The open's failure, in the words of the path as given.
 IoResult OpenFailure(const std::string& path, int err, LoadAccess access) {
   if (err == ENOENT) return MissingFileFailure(path, FolderIsGone(path));
@@ -109,8 +102,6 @@ ssize_t ReadWhole(const StopControl& stop, int fd, uint8_t* into, size_t room) {
   }
   return static_cast<ssize_t>(done);
 }
-
-enum class Read { Still, Moving };
 
 // Whether the file stood still while count bytes of it were read into the
 // remembered bytes: opened and info, its status before and after. False if
@@ -203,15 +194,10 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   // read that the file's state agrees with is loaded.
   ssize_t n = 0;
   struct stat info;
-  for (int attempt = 1;; ++attempt) {
-    Read read = Read::Moving;
-    if (LoadResult r = ReadOnce(state, access, read, n, info); r.Outcome != LoadOutcome::Loaded)
-      return r;
-    if (read == Read::Still) break;
-    if (attempt == LoadAttempts) return LoadFailed(stop, KeepsChangingFailure(path));
-    for (int step = 0; step < LoadPauseSteps; ++step)
-      if (!PauseForLock(stop)) return Stopped;
-  }
+  if (LoadResult r = ReadUntilStill(
+          stop, path, [&](Read& read) { return ReadOnce(state, access, read, n, info); });
+      r.Outcome != LoadOutcome::Loaded)
+    return r;
 
   // Loading only the first records would drop the rest at the next write-back.
   if (static_cast<size_t>(n) >= LoadCapacity)

@@ -26,13 +26,6 @@ bool FolderIsGone(const std::string& path) {
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A call that fails while a stop is pending counts as the stop: the
-// program is ending anyway, and nothing was committed.
-LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
-  if (stop.StopRequested()) return Stopped;
-  return {LoadOutcome::Failed, std::move(failure)};
-}
-
 IoResult NotARegularFile(const std::string& path) {
   return Failure(error_number::AccessDenied, place::LoadOpen, path + " is not a regular file.");
 }
@@ -87,8 +80,6 @@ bool ChangedLongAgo(const FileInfo& info) {
   uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
   return ticks >= info.LastWrite && (ticks - info.LastWrite) / 10000 >= StillMs;
 }
-
-enum class Read { Still, Moving };
 
 // Whether the file stood still while count bytes of it were read into the
 // remembered bytes: opened and info, its state before and after. False if
@@ -173,15 +164,10 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   // read that the file's state agrees with is loaded.
   long long n = 0;
   FileInfo info;
-  for (int attempt = 1;; ++attempt) {
-    Read read = Read::Moving;
-    if (LoadResult r = ReadOnce(state, access, read, n, info); r.Outcome != LoadOutcome::Loaded)
-      return r;
-    if (read == Read::Still) break;
-    if (attempt == LoadAttempts) return LoadFailed(stop, KeepsChangingFailure(path));
-    for (int step = 0; step < LoadPauseSteps; ++step)
-      if (!PauseForLock(stop)) return Stopped;
-  }
+  if (LoadResult r = ReadUntilStill(
+          stop, path, [&](Read& read) { return ReadOnce(state, access, read, n, info); });
+      r.Outcome != LoadOutcome::Loaded)
+    return r;
 
   // Loading only the first records would drop the rest at the next write-back.
   if (static_cast<size_t>(n) >= LoadCapacity)
