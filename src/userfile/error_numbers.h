@@ -20,5 +20,8 @@ constexpr int GeneralFailure = DeviceFailureBase + 12;
 // different things (no space is a short write, never a failed open).
 enum class FileOperation { Open, Query, Read, Write, Sync, Close, Rename };
 
-// The run-time error number for a failed host call with this errno.
+// The run-time error number for a failed call with this code: errno on
+// POSIX systems (error_numbers_posix.cc), a Windows error code on Windows
+// (error_numbers_windows.cc).
 int ErrorNumberForErrno(int err, FileOperation operation);
+int ErrorNumberForWindowsError(unsigned long code, FileOperation operation);

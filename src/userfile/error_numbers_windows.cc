@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "userfile/host_failure_windows.h"
+#include "userfile/error_numbers.h"
+#include "userfile/system_message_windows.h"
 #include "userfile/path_text_windows.h"
 
 int ErrorNumberForWindowsError(unsigned long code, FileOperation operation) {

@@ -1,8 +1,8 @@
 // How a failed check of the file layer becomes an IoResult: the run-time
-// error number, the check's place and one sentence for the operator.
+// error number, the check's place and one sentence for the operator. A
+// failed system call's sentence is SystemFailure's (file_rules.h).
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -11,12 +11,4 @@
 
 inline IoResult Failure(int errorNumber, CheckPlace where, std::string detail) {
   return IoResult{errorNumber, where, std::move(detail), {}};
-}
-
-// A host call that failed with err: the sentence is what could not be done,
-// then the host's own words for err.
-inline IoResult HostFailure(int err, FileOperation operation, CheckPlace where,
-                            const std::string& what) {
-  return Failure(ErrorNumberForErrno(err, operation), where,
-                 what + ": " + std::strerror(err) + ".");
 }

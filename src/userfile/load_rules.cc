@@ -12,14 +12,15 @@ LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
 }
 
 LoadResult ReadUntilStill(const StopControl& stop, const std::string& path,
-                          const std::function<LoadResult(Read&)>& readOnce) {
+                          const std::function<LoadResult(Read&)>& readOnce,
+                          const std::function<bool()>& pause) {
   for (int attempt = 1;; ++attempt) {
     Read read = Read::Moving;
     if (LoadResult r = readOnce(read); r.Outcome != LoadOutcome::Loaded) return r;
     if (read == Read::Still) return {};
     if (attempt == LoadAttempts) return LoadFailed(stop, KeepsChangingFailure(path));
     for (int step = 0; step < LoadPauseSteps; ++step)
-      if (!PauseForLock(stop)) return {LoadOutcome::Interrupted, {}};
+      if (!pause()) return {LoadOutcome::Interrupted, {}};
   }
 }
 

@@ -31,11 +31,13 @@ enum class Read { Still, Moving };
 
 // Reads the file again, after a pause, for as long as a writer moves it
 // during the read, up to LoadAttempts reads. readOnce reads it once and
-// says how it stood; its own failure ends the load. Loaded once a read
+// says how it stood; its own failure ends the load. pause waits one step
+// and is false if the program asked to stop meanwhile. Loaded once a read
 // found the file still; else how the load ends ("keeps changing", or the
 // stop).
 LoadResult ReadUntilStill(const StopControl& stop, const std::string& path,
-                          const std::function<LoadResult(Read&)>& readOnce);
+                          const std::function<LoadResult(Read&)>& readOnce,
+                          const std::function<bool()>& pause);
 
 // A file that never stood still for LoadAttempts reads.
 IoResult KeepsChangingFailure(const std::string& path);

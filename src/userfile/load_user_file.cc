@@ -1,182 +1,166 @@
 // The load: opens the user file as the operator named it, resolves and
-// remembers its folder and name, and reads every record into the table at
-// once. Each record passes through a buffer of its own on its way in, and
-// the slot keeps its bytes as loaded for the write-backs.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
+// remembers its folder and name, reads it whole under a shared lock until
+// it holds still, and decodes every record into the table. The lock is let
+// go before the load returns: the game must go on using the file while the
+// operator edits, and on some systems a lock keeps every other program out.
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "userfile/check_places.h"
-#include "userfile/host_failure.h"
+#include "userfile/file_rules.h"
 #include "userfile/load_rules.h"
-#include "userfile/system_calls.h"
+#include "userfile/table_bytes.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_state.h"
 #include "userfile/user_table.h"
 
 namespace {
 
-// A missing file in a folder that is itself gone is a missing path.
-bool FolderIsGone(const std::string& path) {
-  struct stat folder;
-  return stat(FolderAsGiven(path).c_str(), &folder) != 0 || folder.st_nlink == 0;
+const LoadResult Stopped{LoadOutcome::Interrupted, {}};
+
+IoResult NotARegularFile(const std::string& path) {
+  return Failure(error_number::AccessDenied, place::LoadOpen, path + " is not a regular file.");
 }
 
 // The open's failure, in the words of the path as given.
-IoResult OpenFailure(const std::string& path, int err, LoadAccess access) {
-  if (err == ENOENT) return MissingFileFailure(path, FolderIsGone(path));
-  return HostFailure(err, FileOperation::Open, place::LoadOpen, OpenForWords(path, access));
+IoResult OpenFailure(FileCalls& calls, const std::string& path, int code, LoadAccess access) {
+  if (code == FileCalls::NotARegularFile) return NotARegularFile(path);
+  if (calls.Missing(code)) return MissingFileFailure(path, calls.FolderIsGone(path));
+  return SystemFailure(calls, code, FileOperation::Open, place::LoadOpen,
+                       OpenForWords(path, access));
 }
 
-// Opens the file as the path names it. A file held by another program (a
-// lease, or a mandatory lock, refuses the open with EAGAIN) is waited for as
-// a lock is, then reported as held.
-LoadResult OpenAsNamed(const StopControl& stop, const std::string& path, LoadAccess access,
-                       FileDescriptor& file) {
-  const LoadResult Stopped{LoadOutcome::Interrupted, {}};
-  int mode = access == LoadAccess::ReadOnly ? O_RDONLY : O_RDWR;
+// Opens the file as the path names it. A file that another program holds
+// so that it cannot be opened (a lease or a mandatory lock, or a file opened
+// without sharing) is waited for as a lock is, then reported as held.
+LoadResult OpenAsNamed(UserFile::State& state, LoadAccess access, OpenedFile& file) {
+  FileCalls& calls = *state.Calls;
+  const OpenFor wanted = access == LoadAccess::ReadOnly ? OpenFor::Reading
+                                                        : OpenFor::ReadingAndWriting;
   for (int waited = 0;; waited += LockStepMs) {
-    file.Reset(Retrying(
-        stop, [&] { return open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
-    if (file.Open()) return {};
-    int err = errno;
-    if (stop.Interrupted(err)) return Stopped;
-    if (err != EAGAIN && err != EWOULDBLOCK)
-      return LoadFailed(stop, OpenFailure(path, err, access));
+    int code = calls.OpenAsNamed(state.Path, wanted, file.Slot());
+    if (code == 0) return {};
+    if (calls.Interrupted(code)) return Stopped;
+    if (!calls.HeldElsewhere(code))
+      return LoadFailed(state.Stop, OpenFailure(calls, state.Path, code, access));
     if (waited >= LockWaitMs)
-      return LoadFailed(stop, Failure(ErrorNumberForErrno(err, FileOperation::Open),
-                                      place::LoadOpen, HeldElsewhereSentence(path)));
-    if (!PauseForLock(stop)) return Stopped;
+      return LoadFailed(state.Stop,
+                        Failure(calls.ErrorNumber(code, FileOperation::Open), place::LoadOpen,
+                                HeldElsewhereSentence(calls, state.Path, code)));
+    if (!PauseForLock(calls, state.Stop)) return Stopped;
   }
+}
+
+// Finds the folder that holds the opened file and its name there, and
+// checks that the name there is the file opened.
+IoResult ResolveFolder(UserFile::State& state, FileId opened, const FileStatus& status) {
+  FileCalls& calls = *state.Calls;
+  RememberedFile& file = state.Remembered;
+  calls.CloseFolder(file.Folder);
+  if (int code = calls.ResolveFolder(state.Path, opened, file.Folder, file.Name); code != 0) {
+    if (file.Folder.Known())
+      return SystemFailure(calls, code, FileOperation::Open, place::LoadFolder,
+                           "could not open the folder " + file.Folder.Path);
+    return SystemFailure(calls, code, FileOperation::Open, place::LoadFolder,
+                         "could not find the folder that holds " + state.Path);
+  }
+  FileStatus there;
+  if (calls.StatusInFolder(file.Folder, file.Name, there) != 0 || !there.SameFile(status))
+    return Failure(error_number::AccessDenied, place::LoadFolder,
+                   state.Path + " was replaced while it was being opened.");
+  return {};
 }
 
 // Whether the file stood still while it was read: the same file under the
 // name, of the same size and times before and after, and the bytes read
 // those of its size (all there were room for, for a file that is too long).
-bool HeldStill(const UserFile::State& state, const struct stat& before, const struct stat& after,
+bool HeldStill(UserFile::State& state, const FileStatus& before, const FileStatus& after,
                size_t count) {
-  struct stat there;
-  if (Retrying(state.Stop, [&] {
-        return fstatat(state.Remembered.Folder.Get(), state.Remembered.Name, &there,
-                       AT_SYMLINK_NOFOLLOW);
-      }) != 0)
+  FileStatus there;
+  if (state.Calls->StatusInFolder(state.Remembered.Folder, state.Remembered.Name, there) != 0)
     return false;
-  bool same = there.st_dev == after.st_dev && there.st_ino == after.st_ino &&
-              before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
-              before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
-              before.st_mtim.tv_nsec == after.st_mtim.tv_nsec &&
-              before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
-              before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
+  bool same = there.SameFile(after) && before.SameState(after);
   if (count >= LoadCapacity) return same;
-  return same && static_cast<off_t>(count) == after.st_size;
+  return same && static_cast<long long>(count) == after.Size;
 }
 
 // Whether the file was last changed at least StillMs ago. A writer that
 // cuts the file and writes it anew may be caught between the two with the
 // same size and times before and after the read; it is not caught if its
 // last change is that old. A change time ahead of the clock counts as
-// recent.
-bool ChangedLongAgo(const struct stat& info) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  long long ageMs = (static_cast<long long>(now.tv_sec) - info.st_ctim.tv_sec) * 1000 +
-                    (now.tv_nsec - info.st_ctim.tv_nsec) / 1000000;
-  return ageMs >= StillMs;
+// recent. (A clock that differs from the file system's, as a file server's
+// may, costs only the wait.)
+bool ChangedLongAgo(FileCalls& calls, const FileStatus& status) {
+  return calls.Now() - status.ChangeTime >= static_cast<long long>(StillMs) * 1000000;
 }
 
-// Reads from the start until the file ends or the room is full; -1 and
-// errno on failure.
-ssize_t ReadWhole(const StopControl& stop, int fd, uint8_t* into, size_t room) {
-  size_t done = 0;
-  while (done < room) {
-    ssize_t n = Retrying(
-        stop, [&] { return pread(fd, into + done, room - done, static_cast<off_t>(done)); });
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-// Whether the file stood still while count bytes of it were read into the
-// remembered bytes: opened and info, its status before and after. False if
-// the program asked to stop meanwhile.
-bool HowItStood(UserFile::State& state, int fd, const struct stat& opened, const struct stat& info,
-                size_t count, Read& read) {
-  const StopControl& stop = state.Stop;
-  read = Read::Moving;
-  if (HeldStill(state, opened, info, count)) {
+// Whether the file stood still while count bytes of it were read into
+// bytes: opened and read, its status before and after. False if the
+// program asked to stop meanwhile.
+bool HowItStood(UserFile::State& state, FileId file, const FileStatus& opened,
+                const FileStatus& read, const uint8_t* bytes, size_t count, Read& how) {
+  FileCalls& calls = *state.Calls;
+  how = Read::Moving;
+  if (HeldStill(state, opened, read, count)) {
     // A writer whose change keeps the size within one tick of the clock
     // leaves the times as they were: a second read must find the same bytes.
-    ssize_t again = ReadWhole(stop, fd, state.OnDisk, LoadCapacity);
-    if (again == static_cast<ssize_t>(count) &&
-        std::memcmp(state.OnDisk, state.Remembered.Bytes, count) == 0)
-      read = Read::Still;
+    std::unique_ptr<uint8_t[]> again(new uint8_t[LoadCapacity]);
+    size_t againCount = 0;
+    if (ReadWhole(calls, file, again.get(), LoadCapacity, againCount) == 0 &&
+        againCount == count && std::memcmp(again.get(), bytes, count) == 0)
+      how = Read::Still;
   }
   // A file changed a moment ago may be between a writer's cut and its
-  // write: it must stay as it is for a while yet. (A clock that differs
-  // from the file system's, as a file server's may, costs only the wait.)
-  if (read == Read::Still && !ChangedLongAgo(info)) {
+  // write: it must stay as it is for a while yet.
+  if (how == Read::Still && !ChangedLongAgo(calls, read)) {
     for (int step = 0; step < StillMs / LockStepMs; ++step)
-      if (!PauseForLock(stop)) return false;
-    struct stat later;
-    if (Retrying(stop, [&] { return fstat(fd, &later); }) != 0 ||
-        !HeldStill(state, info, later, count))
-      read = Read::Moving;
+      if (!PauseForLock(calls, state.Stop)) return false;
+    FileStatus later;
+    if (calls.Status(file, later) != 0 || !HeldStill(state, read, later, count)) how = Read::Moving;
   }
   return true;
 }
 
-// One open and read of the whole file into the remembered bytes; Moving
-// when a writer changed it meanwhile.
-LoadResult ReadOnce(UserFile::State& state, LoadAccess access, Read& read, ssize_t& count,
-                    struct stat& info) {
+// One open and read of the whole file into bytes (room for LoadCapacity);
+// Moving when a writer changed it meanwhile.
+LoadResult ReadOnce(UserFile::State& state, LoadAccess access, uint8_t* bytes, size_t& count,
+                    FileStatus& status, Read& how) {
+  FileCalls& calls = *state.Calls;
   const StopControl& stop = state.Stop;
   const std::string& path = state.Path;
-  RememberedFile& remembered = state.Remembered;
-  const LoadResult Stopped{LoadOutcome::Interrupted, {}};
-  FileDescriptor file;
-  if (LoadResult r = OpenAsNamed(stop, path, access, file); r.Outcome != LoadOutcome::Loaded)
-    return r;
+  OpenedFile file(calls);
+  if (LoadResult r = OpenAsNamed(state, access, file); r.Outcome != LoadOutcome::Loaded) return r;
+  auto sizeFailure = [&](int code) {
+    return LoadFailed(stop, SystemFailure(calls, code, FileOperation::Query, place::LoadSize,
+                                          "could not get the size of " + path));
+  };
 
-  struct stat opened;
-  if (Retrying(stop, [&] { return fstat(file.Get(), &opened); }) != 0)
-    return LoadFailed(stop, HostFailure(errno, FileOperation::Query, place::LoadSize,
-                                        "could not get the size of " + path));
-  if (!S_ISREG(opened.st_mode))
-    return LoadFailed(stop, Failure(error_number::AccessDenied, place::LoadOpen,
-                                    path + " is not a regular file."));
-  if (IoResult r = ResolveFolder(state, opened); r.Failed()) return LoadFailed(stop, std::move(r));
+  FileStatus opened;
+  if (int code = calls.Status(file.Get(), opened); code != 0) return sizeFailure(code);
+  if (opened.Kind != FileKind::Regular) return LoadFailed(stop, NotARegularFile(path));
+  if (IoResult r = ResolveFolder(state, file.Get(), opened); r.Failed())
+    return LoadFailed(stop, std::move(r));
 
   // A writer that locks is let finish; one that holds on too long is not
   // waited for: a write-back compares before it writes anyway.
-  if (LockWholeFile(stop, file.Get(), LockKind::Shared, LockWaitMs) == LockResult::Interrupted)
-    return Stopped;
-  if (Retrying(stop, [&] { return fstat(file.Get(), &opened); }) != 0)
-    return LoadFailed(stop, HostFailure(errno, FileOperation::Query, place::LoadSize,
-                                        "could not get the size of " + path));
+  LockResult lock = LockWholeFile(calls, stop, file.Get(), LockKind::Shared, LockWaitMs);
+  if (lock == LockResult::Interrupted) return Stopped;
+  if (int code = calls.Status(file.Get(), opened); code != 0) return sizeFailure(code);
 
   // The count comes from the bytes actually read rather than from a size
   // that a writer may have changed.
-  count = ReadWhole(stop, file.Get(), remembered.Bytes, LoadCapacity);
-  if (count < 0) {
-    if (stop.Interrupted(errno)) return Stopped;
-    return LoadFailed(stop, HostFailure(errno, FileOperation::Read, place::LoadRead,
-                                        "could not read record 1 of " + path));
+  if (int code = ReadWhole(calls, file.Get(), bytes, LoadCapacity, count); code != 0) {
+    if (calls.Interrupted(code)) return Stopped;
+    return LoadFailed(stop, SystemFailure(calls, code, FileOperation::Read, place::LoadRead,
+                                          "could not read record 1 of " + path));
   }
-  if (Retrying(stop, [&] { return fstat(file.Get(), &info); }) != 0)
-    return LoadFailed(stop, HostFailure(errno, FileOperation::Query, place::LoadSize,
-                                        "could not get the size of " + path));
-  if (!HowItStood(state, file.Get(), opened, info, static_cast<size_t>(count), read))
-    return Stopped;
-  if (file.Close() != 0)
-    return LoadFailed(stop, HostFailure(errno, FileOperation::Close, place::LoadClose,
-                                        "could not close " + path));
+  if (int code = calls.Status(file.Get(), status); code != 0) return sizeFailure(code);
+  bool carriedOn = HowItStood(state, file.Get(), opened, status, bytes, count, how);
+  if (lock == LockResult::Taken) calls.Unlock(file.Get());
+  if (!carriedOn) return Stopped;
+  if (int code = file.Close(); code != 0)
+    return LoadFailed(stop, SystemFailure(calls, code, FileOperation::Close, place::LoadClose,
+                                          "could not close " + path));
   return {};
 }
 
@@ -186,25 +170,30 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   UserFile::State& state = userFile.Internals();
   const StopControl& stop = state.Stop;
   const std::string& path = state.Path;
-  RememberedFile& remembered = state.Remembered;
-  const LoadResult Stopped{LoadOutcome::Interrupted, {}};
   if (stop.StopRequested()) return Stopped;
 
   // A file that a writer changes while it is read is read again; only a
-  // read that the file's state agrees with is loaded.
-  ssize_t n = 0;
-  struct stat info;
-  if (LoadResult r = ReadUntilStill(
-          stop, path, [&](Read& read) { return ReadOnce(state, access, read, n, info); });
+  // read that the file's state agrees with is loaded. The room is one
+  // record more than the table holds, so that a file too long shows.
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[LoadCapacity]);
+  size_t count = 0;
+  FileStatus status;
+  if (LoadResult r = ReadUntilStill(stop, path,
+                                    [&](Read& how) {
+                                      return ReadOnce(state, access, bytes.get(), count, status,
+                                                      how);
+                                    },
+                                    [&] { return PauseForLock(*state.Calls, stop); });
       r.Outcome != LoadOutcome::Loaded)
     return r;
 
   // Loading only the first records would drop the rest at the next write-back.
-  if (static_cast<size_t>(n) >= LoadCapacity)
-    return LoadFailed(stop, TooManyRecordsFailure(path, static_cast<long long>(info.st_size)));
-  if (LoadResult r = DecodeRecords(stop, path, remembered.Bytes, static_cast<size_t>(n), table);
+  if (count >= LoadCapacity) return LoadFailed(stop, TooManyRecordsFailure(path, status.Size));
+  if (LoadResult r = DecodeRecords(stop, path, bytes.get(), count, table);
       r.Outcome != LoadOutcome::Loaded)
     return r;
-  Remember(remembered, info, remembered.Bytes, static_cast<size_t>(n));
+  RememberedFile& remembered = state.Remembered;
+  remembered.Status = status;
+  remembered.Bytes.assign(bytes.get(), bytes.get() + count);
   return {};
 }

@@ -4,17 +4,8 @@
 // damaged one, or still absent.
 #include "userfile/repair_user_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
-#include "userfile/check_places.h"
+#include "userfile/path_words.h"
+#include "userfile/table_bytes.h"
 #include "userfile/write_back_steps.h"
 
 namespace {
@@ -32,126 +23,118 @@ RepairResult Repaired(StepResult step) {
   return {RepairOutcome::Failed, std::move(step.Failure)};
 }
 
-bool StillDamaged(const struct stat& info) {
-  return info.st_size < static_cast<off_t>(RecordSize) ||
-         info.st_size >= static_cast<off_t>(LoadCapacity);
+bool StillDamaged(const FileStatus& status) {
+  return status.Size < static_cast<long long>(RecordSize) ||
+         status.Size >= static_cast<long long>(LoadCapacity);
 }
 
 // Opens the folder the path names and remembers it, with the name there.
 IoResult OpenFolderOfMissingFile(UserFile::State& state) {
+  FileCalls& calls = *state.Calls;
   RememberedFile& file = state.Remembered;
-  const char* name = PathBaseName(state.Path);
-  if (std::strlen(name) > NAME_MAX)
-    return HostFailure(ENAMETOOLONG, FileOperation::Open, place::RepairFolder,
-                       "could not create " + state.Path);
-  char resolved[PATH_MAX];
-  if (realpath(FolderAsGiven(state.Path).c_str(), resolved) == nullptr)
-    return HostFailure(errno, FileOperation::Open, place::RepairFolder,
-                       "could not find the folder that holds " + state.Path);
-  std::strcpy(file.FolderPath, resolved);
-  std::strcpy(file.Name, name);
-  int folder = Retrying(state.Stop,
-                        [&] { return open(file.FolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0)
-    return HostFailure(errno, FileOperation::Open, place::RepairFolder,
-                       std::string("could not open the folder ") + file.FolderPath);
-  file.Folder.Reset(folder);
-  file.FolderSyncable = true;
+  const std::string name = PathBaseName(state.Path);
+  calls.CloseFolder(file.Folder);
+  if (name.size() > calls.NameMax())
+    return Failure(error_number::PathNotFound, place::RepairFolder,
+                   "could not create " + state.Path + ": its name is too long.");
+  if (int code = calls.OpenFolderOf(state.Path, file.Folder); code != 0) {
+    if (file.Folder.Known())
+      return SystemFailure(calls, code, FileOperation::Open, place::RepairFolder,
+                           "could not open the folder " + file.Folder.Path);
+    return SystemFailure(calls, code, FileOperation::Open, place::RepairFolder,
+                         "could not find the folder that holds " + state.Path);
+  }
+  file.Name = name;
   return {};
 }
 
-// Puts the new file under the name only if the name holds nothing: an
-// atomic rename that refuses to replace, or, where the file system lacks
-// it, a hard link, after which the hidden name is removed.
-int PlaceWithoutReplacing(const StopControl& stop, HiddenFile& fresh, const char* name) {
-  int folder = fresh.Folder;
-  int rc =
-      Retrying(stop, [&] { return renameat2(folder, fresh.Name, folder, name, RENAME_NOREPLACE); });
-  if (rc == 0) fresh.Name[0] = '\0';
-  if (rc == 0 || (errno != EINVAL && errno != ENOSYS)) return rc;
-  return Retrying(stop, [&] { return linkat(folder, fresh.Name, folder, name, 0); });
-}
-
 RepairResult CreateMissing(UserFile::State& state, const UserTable& table) {
+  FileCalls& calls = *state.Calls;
   StopControl& stop = state.Stop;
   if (IoResult r = OpenFolderOfMissingFile(state); r.Failed())
     return {RepairOutcome::Failed, std::move(r)};
   const RememberedFile& remembered = state.Remembered;
-  const int folder = remembered.Folder.Get();
-  struct stat there;
-  if (fstatat(folder, remembered.Name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+  FileStatus there;
+  if (calls.StatusInFolder(remembered.Folder, remembered.Name, there) == 0) {
     // A link to nothing, say: the load found no file, yet the name holds
     // something that the import does not replace.
-    if (!S_ISREG(there.st_mode)) return {RepairOutcome::NotRepairable, {}};
+    if (there.Kind != FileKind::Regular) return {RepairOutcome::NotRepairable, {}};
     return {RepairOutcome::ChangedOnDisk, {}};
   }
 
-  HiddenFile fresh(stop);
-  int fd = fresh.Create(folder, remembered.FolderPath, ".", remembered.Name, ".new-");
-  if (fd < 0)
+  HiddenFile fresh(calls);
+  if (int code = fresh.Create(remembered.Folder, ".", remembered.Name, ".new-"); code != 0)
     return Repaired(
-        StepFailedOrStopped(stop, errno, FileOperation::Open, place::WriteCreate,
+        StepFailedOrStopped(calls, code, FileOperation::Open, place::WriteCreate,
                             "could not create a new file in " + FolderAsGiven(state.Path)));
-  auto discard = [&](StepResult r) {
-    fresh.Remove();
+  fresh.RemoveOnCrash();
+  const FileId file = fresh.File.Get();
+  if (StepResult r = WriteRecords(state, table, TableBytes(table), file); r.Outcome != Step::Done)
     return Repaired(std::move(r));
-  };
-  if (StepResult r = WriteRecords(state, table, fd); r.Outcome != Step::Done)
-    return discard(std::move(r));
-  // A new file as any program makes one: 0666 less the umask.
-  mode_t mask = umask(0);
-  umask(mask);
-  if (Retrying(stop, [&] { return fchmod(fd, 0666 & ~mask); }) != 0)
-    return discard(StepFailed(HostFailure(errno, FileOperation::Write, place::WritePermissions,
-                                          "could not set the permissions of " + state.Path)));
-  if (Retrying(stop, [&] { return fsync(fd); }) != 0)
-    return discard(StepFailedOrStopped(stop, errno, FileOperation::Sync, place::WriteSync,
-                                       "could not flush the new " + state.Path));
-  if (fresh.File.Close() != 0)
-    return discard(StepFailed(HostFailure(errno, FileOperation::Close, place::WriteClose,
-                                          "could not close the new " + state.Path)));
-  if (stop.StopRequested()) return discard({Step::Interrupted, {}});
+  if (int code = calls.TakeNewFileAccess(file); code != 0)
+    return Repaired(StepFailed(SystemFailure(calls, code, FileOperation::Write,
+                                             place::WritePermissions,
+                                             "could not set the permissions of " + state.Path)));
+  if (int code = calls.Flush(file); code != 0)
+    return Repaired(StepFailedOrStopped(calls, code, FileOperation::Sync, place::WriteSync,
+                                        "could not flush the new " + state.Path));
+  if (int code = fresh.File.Close(); code != 0)
+    return Repaired(StepFailed(SystemFailure(calls, code, FileOperation::Close, place::WriteClose,
+                                             "could not close the new " + state.Path)));
+  if (stop.StopRequested()) return {RepairOutcome::Interrupted, {}};
 
+  // Nothing that appeared under the name meanwhile is replaced.
   stop.BeginCommit();
-  int rc = PlaceWithoutReplacing(stop, fresh, remembered.Name);
-  int err = errno;
-  fresh.Remove();
-  if (rc != 0) {
+  int code = calls.PlaceIfAbsent(remembered.Folder, fresh.Name, remembered.Name);
+  if (code != 0) {
     stop.EndCommit();
-    if (err == EEXIST) return {RepairOutcome::ChangedOnDisk, {}};
+    if (calls.Exists(code)) return {RepairOutcome::ChangedOnDisk, {}};
     return {RepairOutcome::Failed,
-            HostFailure(err, FileOperation::Rename, place::RepairPlace,
-                        "could not put the new " + state.Path + " in place")};
+            SystemFailure(calls, code, FileOperation::Rename, place::RepairPlace,
+                          "could not put the new " + state.Path + " in place")};
   }
-  rc = Retrying(stop, [&] { return fsync(folder); });
-  err = errno;
+  fresh.Keep();
+  code = calls.FlushFolder(remembered.Folder);
   stop.EndCommit();
-  if (rc != 0 && err != EINVAL)
+  if (code != 0)
     return {RepairOutcome::Failed,
-            HostFailure(err, FileOperation::Sync, place::WriteSyncFolder,
-                        "could not flush the folder " + FolderAsGiven(state.Path))};
+            SystemFailure(calls, code, FileOperation::Sync, place::WriteSyncFolder,
+                          "could not flush the folder " + FolderAsGiven(state.Path))};
   return {};
 }
 
-RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
-  StopControl& stop = state.Stop;
-  FileDescriptor old(Retrying(
-      stop, [&] { return open(state.Path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
-  if (!old.Open()) {
-    int err = errno;
-    if (stop.Interrupted(err)) return {RepairOutcome::Interrupted, {}};
-    if (err == ENOENT) return {RepairOutcome::ChangedOnDisk, {}};
-    // A lease or a mandatory lock elsewhere: held by another program.
-    if (err == EAGAIN || err == EWOULDBLOCK) return {RepairOutcome::Locked, {}};
-    return {RepairOutcome::Failed, HostFailure(err, FileOperation::Open, place::WriteOpen,
-                                               "could not open " + state.Path + " for writing")};
+// Opens the damaged file as the path names it and resolves its folder.
+std::optional<RepairResult> OpenDamaged(UserFile::State& state, OpenedFile& old, FileStatus& now) {
+  FileCalls& calls = *state.Calls;
+  RememberedFile& remembered = state.Remembered;
+  if (int code = calls.OpenAsNamed(state.Path, OpenFor::ReadingAndWriting, old.Slot());
+      code != 0) {
+    if (calls.Interrupted(code)) return RepairResult{RepairOutcome::Interrupted, {}};
+    if (calls.Missing(code)) return RepairResult{RepairOutcome::ChangedOnDisk, {}};
+    if (calls.HeldElsewhere(code)) return RepairResult{RepairOutcome::Locked, {}};
+    if (code == FileCalls::NotARegularFile) return RepairResult{RepairOutcome::NotRepairable, {}};
+    return RepairResult{RepairOutcome::Failed,
+                        SystemFailure(calls, code, FileOperation::Open, place::WriteOpen,
+                                      "could not open " + state.Path + " for writing")};
   }
-  struct stat now;
-  if (Retrying(stop, [&] { return fstat(old.Get(), &now); }) != 0 || !S_ISREG(now.st_mode))
-    return {RepairOutcome::NotRepairable, {}};
-  if (IoResult r = ResolveFolder(state, now); r.Failed())
-    return {RepairOutcome::Failed, std::move(r)};
-  switch (LockWholeFile(stop, old.Get(), LockKind::Exclusive, LockWaitMs)) {
+  if (calls.Status(old.Get(), now) != 0 || now.Kind != FileKind::Regular)
+    return RepairResult{RepairOutcome::NotRepairable, {}};
+  calls.CloseFolder(remembered.Folder);
+  if (int code = calls.ResolveFolder(state.Path, old.Get(), remembered.Folder, remembered.Name);
+      code != 0)
+    return RepairResult{RepairOutcome::Failed,
+                        SystemFailure(calls, code, FileOperation::Open, place::LoadFolder,
+                                      "could not find the folder that holds " + state.Path)};
+  return std::nullopt;
+}
+
+RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
+  FileCalls& calls = *state.Calls;
+  StopControl& stop = state.Stop;
+  OpenedFile old(calls);
+  FileStatus now;
+  if (std::optional<RepairResult> end = OpenDamaged(state, old, now)) return *end;
+  switch (LockWholeFile(calls, stop, old.Get(), LockKind::Exclusive, LockWaitMs)) {
     case LockResult::Interrupted:
       return {RepairOutcome::Interrupted, {}};
     case LockResult::HeldElsewhere:
@@ -162,24 +145,21 @@ RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
   }
   // Under the lock: still the file under the name, and still one the load
   // cannot take.
-  struct stat there;
   const RememberedFile& remembered = state.Remembered;
-  if (Retrying(stop, [&] { return fstat(old.Get(), &now); }) != 0 ||
-      fstatat(remembered.Folder.Get(), remembered.Name, &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-      there.st_dev != now.st_dev || there.st_ino != now.st_ino || !StillDamaged(now))
+  FileStatus there;
+  if (calls.Status(old.Get(), now) != 0 ||
+      calls.StatusInFolder(remembered.Folder, remembered.Name, there) != 0 ||
+      !there.SameFile(now) || !StillDamaged(now))
     return {RepairOutcome::ChangedOnDisk, {}};
 
   if (state.KeepBackup) {
     if (StepResult b = KeepBackupCopy(state, old.Get(), now); b.Outcome != Step::Done)
       return Repaired(std::move(b));
   }
-  struct stat written;
-  StepResult r{Step::Refused, {}};
-  // Other hard links must go on seeing the one file.
-  if (now.st_nlink <= 1) r = ReplaceByRename(state, table, old.Get(), &now, written);
-  if (r.Outcome == Step::Refused) r = RewriteInPlace(state, table, old.Get(), written);
-  RepairResult result = Repaired(std::move(r));
-  if (result.Outcome == RepairOutcome::Written) result.OldSize = now.st_size;
+  FileStatus written;
+  RepairResult result =
+      Repaired(WriteByEitherStrategy(state, table, TableBytes(table), old.Get(), now, written));
+  if (result.Outcome == RepairOutcome::Written) result.OldSize = now.Size;
   return result;
 }
 

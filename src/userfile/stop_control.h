@@ -1,9 +1,7 @@
 // The stop control through which the program's stop flag lets a long load
-// or write-back end early, and the step of the waits that look at it. The
-// same on every system; only the pause itself is the system's own.
+// or write-back end early, and the step of the waits that look at it.
 #pragma once
 
-#include <cerrno>
 #include <functional>
 #include <utility>
 
@@ -27,8 +25,6 @@ class StopControl {
   }
   // poll: looks for such a stop and sets the flag; it must not throw.
   void SetPoll(std::function<void()> poll) { poll_ = std::move(poll); }
-  // A call failed with EINTR because the program asked to stop.
-  bool Interrupted(int err) const { return err == EINTR && StopRequested(); }
 
   // Between these two calls the write-back has begun to replace the file and
   // must finish: the stop flag is not looked at, and interrupted calls are
@@ -45,6 +41,3 @@ class StopControl {
 // How often a wait for another program's lock, or for a file it holds,
 // tries again and looks at the stop flag.
 constexpr int LockStepMs = 50;
-
-// Sleeps one LockStepMs; false if the program asked to stop meanwhile.
-bool PauseForLock(const StopControl& stop);

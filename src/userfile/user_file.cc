@@ -1,7 +1,5 @@
-// The UserFile object, the same on every system: the path as the operator
-// named it and the names that sentences and questions derive from it. What
-// the load remembers of the file is each system's own
-// (remembered_file.cc, remembered_file_windows.cc).
+// The UserFile object: the path as the operator named it and the names that
+// sentences and questions derive from it.
 #include "userfile/user_file.h"
 
 #include <functional>
@@ -11,9 +9,11 @@
 
 #include "userfile/path_words.h"
 #include "userfile/user_file_state.h"
+#include "userfile/user_record.h"
 
-UserFile::UserFile(std::string path, bool keepBackup, const StopFlag* stopFlag)
-    : state_(std::make_unique<State>(std::move(path), keepBackup, stopFlag)) {}
+UserFile::UserFile(std::string path, bool keepBackup, const StopFlag* stopFlag,
+                   const FileCallsMaker& makeCalls)
+    : state_(std::make_unique<State>(std::move(path), keepBackup, stopFlag, makeCalls)) {}
 
 UserFile::~UserFile() = default;
 
@@ -38,5 +38,5 @@ std::string UserFile::BackupPath() const {
 }
 
 int UserFile::TrailingBytes() const {
-  return static_cast<int>(state_->Remembered.ByteCount % RecordSize);
+  return static_cast<int>(state_->Remembered.Bytes.size() % RecordSize);
 }

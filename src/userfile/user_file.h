@@ -7,10 +7,11 @@
 // name, never through a link or special file that appeared since, and
 // compares the file with what was loaded before it writes anything.
 //
-// The work is split by job: user_file.cc (the object and its paths),
-// remembered_file.cc (the file as the load resolved it), load_user_file.cc
-// (the load) and write_back.cc (the write-back, with the files its steps
-// name in write_back_steps.h).
+// The rules are written once, over the file calls of file_calls.h that each
+// system fills in. The work is split by job: user_file.cc (the object and
+// its paths), remembered_file.h (the file as the load resolved it),
+// load_user_file.cc (the load) and write_back.cc (the write-back, with the
+// files its steps name in write_back_steps.h).
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "signals/stop_flag.h"
+#include "userfile/file_calls.h"
 #include "userfile/io_result.h"
 #include "userfile/user_table.h"
 
@@ -33,14 +35,17 @@ constexpr int LockWaitMs = 3000;
 class UserFile {
  public:
   // path: as the operator names it (QUIZMAR.USR in the current folder by
-  // default); every sentence about the file names it so. keepBackup: a
-  // write-back first keeps the old file's bytes as the backup (BackupPath),
-  // replacing an older backup; a backup that cannot be made is a failure of
+  // default); every sentence about the file names it so. keepBackup: the
+  // session's first write-back first keeps the old file's bytes as the
+  // backup (BackupPath), replacing an older backup, and later write-backs
+  // leave it as the file stood before the session; a backup that cannot be made is a failure of
   // the write-back, and nothing is written. stopFlag: set from a signal
   // handler, it asks the load and the write-back to stop at their next
-  // record or interrupted call; null: never stop.
+  // record or interrupted call; null: never stop. makeCalls: the file calls
+  // everything is done through; empty for the system's own (tests hand in
+  // calls that fail on purpose).
   explicit UserFile(std::string path = UserFileName, bool keepBackup = false,
-                    const StopFlag* stopFlag = nullptr);
+                    const StopFlag* stopFlag = nullptr, const FileCallsMaker& makeCalls = {});
   ~UserFile();
   UserFile(const UserFile&) = delete;
   UserFile& operator=(const UserFile&) = delete;

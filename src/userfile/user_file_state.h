@@ -1,42 +1,36 @@
 // What a UserFile holds, for the file layer's own files: the path as the
-// operator named it, the file as the load resolved and read it (the
-// remembered file, each system's own), the buffers of the comparison and of
-// the write, and the stop control. Outside the file layer UserFile::State
-// stays incomplete.
+// operator named it, the stop control, the file calls, and the file as the
+// load resolved and read it. Outside the file layer UserFile::State stays
+// incomplete.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "userfile/path_words.h"
-#include "userfile/stop_control.h"
-#include "userfile/table_bytes.h"
-#include "userfile/user_file.h"
-#include "userfile/user_record.h"
-#include "userfile/user_table.h"
-
-// RememberedFile is each system's own: what its file calls know a file by.
-#ifdef _WIN32
-#include "userfile/remembered_file_windows.h"
-#else
+#include "userfile/file_calls.h"
 #include "userfile/remembered_file.h"
-#endif
+#include "userfile/stop_control.h"
+#include "userfile/user_file.h"
 
 struct UserFile::State {
-  State(std::string path, bool keepBackup, const StopFlag* stopFlag)
-      : Path(std::move(path)), KeepBackup(keepBackup), Stop(stopFlag) {}
+  State(std::string path, bool keepBackup, const StopFlag* stopFlag, const FileCallsMaker& make)
+      : Path(std::move(path)),
+        KeepBackup(keepBackup),
+        Stop(stopFlag),
+        Calls(make ? make(Stop) : MakeSystemFileCalls(Stop)) {}
+  ~State() { Calls->CloseFolder(Remembered.Folder); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
   const std::string Path;  // as the operator named it; every sentence says it so
   const bool KeepBackup;
+  // A backup is kept once a session: the first write-back's, of the file as
+  // it stood before the session changed it.
+  bool BackupKept = false;
   StopControl Stop;
+  const std::unique_ptr<FileCalls> Calls;  // made over Stop, so declared after it
   RememberedFile Remembered;
-  // Bytes just read from a file on disk: what the name holds now, for the
-  // comparison, and each block that a copy of a file moves.
-  uint8_t OnDisk[LoadCapacity + 1] = {};
-  // The records the write-back wrote, remembered as the file's bytes once it
-  // has succeeded.
-  uint8_t Written[MaxUsers * RecordSize] = {};
 };
 
 // The backup's path as sentences name it (UserFile::BackupPath).

@@ -1,52 +1,57 @@
 // WriteUserTable: the check before writing, the backup copy when one is
-// kept, and the choice of strategy. A file with other hard links must go on
-// being the one file, so it is rewritten in place; any other is replaced by
-// rename, and rewritten in place where the rename strategy is refused. Only
-// a write-back that succeeds updates the remembered file; one that fails
-// leaves the table in a rescue copy.
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "userfile/check_places.h"
+// kept, and the choice of strategy. Only a write-back that succeeds updates
+// the remembered file; one that fails leaves the table in a rescue copy.
+#include "userfile/path_words.h"
 #include "userfile/write_back_steps.h"
+
+StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
+                                 const std::vector<uint8_t>& bytes, FileId old,
+                                 const FileStatus& oldStatus, FileStatus& written) {
+  StepResult r{Step::Refused, {}};
+  // Other hard links must go on seeing the one file.
+  if (old == NoFile || oldStatus.Links <= 1)
+    r = ReplaceByRename(state, table, bytes, old, oldStatus, written);
+  if (r.Outcome != Step::Refused) return r;
+  if (old == NoFile)
+    return StepFailed(Failure(error_number::AccessDenied, place::WriteCreate,
+                              FolderInWords(state.Path) + " does not allow creating " +
+                                  state.Path + "."));
+  return RewriteInPlace(state, table, bytes, old, written);
+}
 
 namespace {
 
 WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMode mode) {
+  FileCalls& calls = *state.Calls;
   const StopControl& stop = state.Stop;
   const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
   if (stop.StopRequested()) return Stopped;
-  struct stat now;
-  FileDescriptor old;
+  FileStatus now;
+  OpenedFile old(calls);
   if (std::optional<WriteBackResult> end = CheckBeforeWriting(state, mode, old, now)) return *end;
   if (stop.StopRequested()) return Stopped;
-  if (state.KeepBackup && old.Open()) {
+  // The backup holds the file as the session found it: the first
+  // write-back's old file, which later ones leave alone.
+  if (state.KeepBackup && !state.BackupKept && old.Open()) {
     StepResult b = KeepBackupCopy(state, old.Get(), now);
     if (b.Outcome == Step::Interrupted) return Stopped;
     if (b.Outcome == Step::Failed) return WriteFailed(stop, std::move(b.Failure));
+    state.BackupKept = true;
   }
 
-  // Other hard links must go on seeing the one file.
-  struct stat written;
-  StepResult r{Step::Refused, {}};
-  if (!old.Open() || now.st_nlink <= 1)
-    r = ReplaceByRename(state, table, old.Get(), old.Open() ? &now : nullptr, written);
-  if (r.Outcome == Step::Refused) {
-    if (!old.Open())
-      return WriteFailed(stop, Failure(error_number::AccessDenied, place::WriteCreate,
-                                       FolderInWords(state.Path) + " does not allow creating " +
-                                           state.Path + "."));
-    r = RewriteInPlace(state, table, old.Get(), written);
-  }
+  std::vector<uint8_t> bytes = TableBytes(table);
+  FileStatus written;
+  StepResult r = WriteByEitherStrategy(state, table, bytes, old.Open() ? old.Get() : NoFile, now,
+                                       written);
   if (r.Outcome == Step::Interrupted) return Stopped;
-  if (r.Outcome == Step::Failed) return WriteFailed(stop, std::move(r.Failure));
+  if (r.Outcome != Step::Done) return WriteFailed(stop, std::move(r.Failure));
 
-  if (old.Open() && old.Close() != 0)
-    return WriteFailed(stop, HostFailure(errno, FileOperation::Close, place::WriteClose,
-                                         "could not close " + state.Path));
-  Remember(state.Remembered, written, state.Written,
-           static_cast<size_t>(CountUnmarked(table)) * RecordSize);
+  if (old.Open())
+    if (int code = old.Close(); code != 0)
+      return WriteFailed(stop, SystemFailure(calls, code, FileOperation::Close, place::WriteClose,
+                                             "could not close " + state.Path));
+  state.Remembered.Status = written;
+  state.Remembered.Bytes = std::move(bytes);
   table.Modified = false;
   return {};
 }

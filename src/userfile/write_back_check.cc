@@ -1,99 +1,79 @@
 // What a write-back checks before it writes anything: that the remembered
 // folder is still there, what its name holds now (only a regular file is
-// opened, never a link, FIFO or device put there since), the lock on it,
-// and that it is the file loaded, byte for byte.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// opened, never a link, FIFO, device or folder put there since), the lock on
+// it, that the name still leads to the locked file, and that it is the file
+// loaded, byte for byte.
 #include <cstring>
+#include <memory>
 
-#include "userfile/check_places.h"
+#include "userfile/path_words.h"
+#include "userfile/table_bytes.h"
 #include "userfile/write_back_steps.h"
 
 namespace {
 
+const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
+
 // Whether the open file holds exactly the bytes remembered.
-StepResult CompareWithLoaded(UserFile::State& state, int fd, bool& same) {
-  uint8_t* onDisk = state.OnDisk;
-  constexpr size_t Capacity = sizeof state.OnDisk;
-  size_t done = 0;
-  while (done < Capacity) {
-    ssize_t n = Retrying(state.Stop, [&] {
-      return pread(fd, onDisk + done, Capacity - done, static_cast<off_t>(done));
-    });
-    if (n < 0)
-      return StepFailedOrStopped(state.Stop, errno, FileOperation::Read, place::WriteCompare,
-                                 "could not read " + state.Path + " to compare it");
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const RememberedFile& remembered = state.Remembered;
-  same = done == remembered.ByteCount && std::memcmp(onDisk, remembered.Bytes, done) == 0;
+StepResult CompareWithLoaded(UserFile::State& state, FileId file, bool& same) {
+  FileCalls& calls = *state.Calls;
+  // One byte more than the remembered bytes shows a file that grew.
+  const std::vector<uint8_t>& remembered = state.Remembered.Bytes;
+  const size_t room = remembered.size() + 1;
+  std::unique_ptr<uint8_t[]> onDisk(new uint8_t[room]);
+  size_t count = 0;
+  if (int code = ReadWhole(calls, file, onDisk.get(), room, count); code != 0)
+    return StepFailedOrStopped(calls, code, FileOperation::Read, place::WriteCompare,
+                               "could not read " + state.Path + " to compare it");
+  same = count == remembered.size() && std::memcmp(onDisk.get(), remembered.data(), count) == 0;
   return {};
 }
 
 // What the name holds now, opened if it is a regular file (old), and its
-// status (now). Only a regular file is opened; a link, FIFO or device that
-// appeared there is a changed file, and is never opened or followed. A file
-// held by another program (a lease, or a mandatory lock, refuses the open
-// with EAGAIN) is waited for as a lock is: Locked once waitMs is over.
+// status (now). Only a regular file is opened; anything else that appeared
+// there is a changed file, and is never opened or followed. A file held by
+// another program so that it cannot be opened is waited for as a lock is:
+// Locked once waitMs is over.
 std::optional<WriteBackResult> OpenWhatTheNameHolds(UserFile::State& state, int waitMs,
-                                                    FileDescriptor& old, struct stat& now) {
-  const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
-  const StopControl& stop = state.Stop;
+                                                    OpenedFile& old, FileStatus& now) {
+  FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
-  const int folder = remembered.Folder.Get();
-  old.Reset(-1);
+  old.Reset();
   for (int waited = 0;; waited += LockStepMs) {
-    if (Retrying(stop,
-                 [&] { return fstatat(folder, remembered.Name, &now, AT_SYMLINK_NOFOLLOW); }) !=
-            0 ||
-        !S_ISREG(now.st_mode))
+    if (calls.StatusInFolder(remembered.Folder, remembered.Name, now) != 0 ||
+        now.Kind != FileKind::Regular)
       return std::nullopt;
-    old.Reset(Retrying(stop, [&] {
-      return openat(folder, remembered.Name,
-                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }));
-    if (old.Open()) break;
-    int err = errno;
-    if (stop.Interrupted(err)) return Stopped;
-    if (err == ENOENT || err == ELOOP) return std::nullopt;
-    if (err != EAGAIN && err != EWOULDBLOCK)
-      return WriteFailed(stop, HostFailure(err, FileOperation::Open, place::WriteOpen,
-                                           "could not open " + state.Path + " for writing"));
+    int code = calls.OpenInFolder(remembered.Folder, remembered.Name, old.Slot());
+    if (code == 0) break;
+    if (calls.Interrupted(code)) return Stopped;
+    if (calls.Missing(code)) return std::nullopt;
+    if (!calls.HeldElsewhere(code))
+      return WriteFailed(state.Stop,
+                         SystemFailure(calls, code, FileOperation::Open, place::WriteOpen,
+                                       "could not open " + state.Path + " for writing"));
     if (waited >= waitMs) return WriteBackResult{WriteBackOutcome::Locked, {}};
-    if (!PauseForLock(stop)) return Stopped;
+    if (!PauseForLock(calls, state.Stop)) return Stopped;
   }
-  if (Retrying(stop, [&] { return fstat(old.Get(), &now); }) != 0 || !S_ISREG(now.st_mode))
-    old.Reset(-1);
+  if (calls.Status(old.Get(), now) != 0 || now.Kind != FileKind::Regular) old.Reset();
   return std::nullopt;
 }
 
-// Whether the name still leads to the file open as fd.
-bool NameLeadsTo(const UserFile::State& state, const struct stat& locked) {
-  struct stat there;
-  return Retrying(state.Stop,
-                  [&] {
-                    return fstatat(state.Remembered.Folder.Get(), state.Remembered.Name, &there,
-                                   AT_SYMLINK_NOFOLLOW);
-                  }) == 0 &&
-         there.st_dev == locked.st_dev && there.st_ino == locked.st_ino;
+// Whether the name still leads to the file with this status.
+bool NameLeadsTo(UserFile::State& state, const FileStatus& locked) {
+  FileStatus there;
+  return state.Calls->StatusInFolder(state.Remembered.Folder, state.Remembered.Name, there) == 0 &&
+         there.SameFile(locked);
 }
 
 }  // namespace
 
 std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteBackMode mode,
-                                                  FileDescriptor& old, struct stat& now) {
-  const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
+                                                  OpenedFile& old, FileStatus& now) {
   const WriteBackResult Changed{WriteBackOutcome::ChangedOnDisk, {}};
+  FileCalls& calls = *state.Calls;
   const StopControl& stop = state.Stop;
   const RememberedFile& remembered = state.Remembered;
-  int folder = remembered.Folder.Get();
-  struct stat folderInfo;
-  if (folder < 0 || Retrying(stop, [&] { return fstat(folder, &folderInfo); }) != 0 ||
-      folderInfo.st_nlink == 0)
+  if (!remembered.Folder.Known() || !calls.FolderStillThere(remembered.Folder))
     return WriteFailed(stop,
                        Failure(error_number::PathNotFound, place::WriteCreate,
                                "the folder " + FolderAsGiven(state.Path) + " no longer exists."));
@@ -107,11 +87,12 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
     if (std::optional<WriteBackResult> end = OpenWhatTheNameHolds(state, waitMs, old, now)) {
       if (end->Outcome != WriteBackOutcome::Locked || mode != WriteBackMode::OverwriteAnyway)
         return end;
-      return WriteFailed(stop, Failure(ErrorNumberForErrno(EAGAIN, FileOperation::Open),
-                                       place::WriteOpen, HeldElsewhereSentence(state.Path)));
+      return WriteFailed(
+          stop, Failure(calls.ErrorNumber(calls.HeldCode(), FileOperation::Open), place::WriteOpen,
+                        HeldElsewhereSentence(calls, state.Path, calls.HeldCode())));
     }
     if (!old.Open()) break;
-    switch (LockWholeFile(stop, old.Get(), LockKind::Exclusive, waitMs)) {
+    switch (LockWholeFile(calls, stop, old.Get(), LockKind::Exclusive, waitMs)) {
       case LockResult::Interrupted:
         return Stopped;
       case LockResult::HeldElsewhere:
@@ -128,8 +109,7 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
     if (attempt == 10) return Changed;
   }
   if (mode != WriteBackMode::OverwriteAnyway) {
-    if (!old.Open() || now.st_dev != remembered.Device || now.st_ino != remembered.Inode)
-      return Changed;
+    if (!old.Open() || !now.SameFile(remembered.Status)) return Changed;
     bool same = false;
     StepResult r = CompareWithLoaded(state, old.Get(), same);
     if (r.Outcome == Step::Interrupted) return Stopped;

@@ -3,103 +3,108 @@
 // table.
 #include "userfile/write_back_steps.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "signals/crash_cleanup.h"
-#include "userfile/check_places.h"
+#include "userfile/table_bytes.h"
 
-int HiddenFile::Create(int folder, const char* folderPath, const char* prefix, const char* baseName,
+namespace {
+
+// How many bytes of text, from the start, fit in room without cutting a
+// character of UTF-8 in two.
+size_t FittingPrefix(const std::string& text, size_t room) {
+  if (text.size() <= room) return text.size();
+  size_t at = room;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+}  // namespace
+
+int HiddenFile::Create(const FolderRef& folder, const char* prefix, const std::string& baseName,
                        const char* suffix) {
   static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr size_t TagLength = 6;
+  // A long name is cut so that the hidden one still fits.
+  const size_t fixed = std::strlen(prefix) + std::strlen(suffix) + TagLength;
+  const size_t room = calls_.NameMax() > fixed ? calls_.NameMax() - fixed : 0;
+  const std::string stem = prefix + baseName.substr(0, FittingPrefix(baseName, room)) + suffix;
+  int code = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-      unsigned value = static_cast<unsigned>(getpid()) * 2654435761u + attempt * 40503u;
-      for (unsigned char& c : random) c = static_cast<unsigned char>(value >>= 5);
+    uint64_t value = calls_.Unpredictable();
+    std::string name = stem;
+    for (size_t i = 0; i < TagLength; ++i, value /= 62) name += Letters[value % 62];
+    code = calls_.CreateExclusive(folder, name, File.Slot());
+    if (code == 0) {
+      Folder = &folder;
+      Name = name;
+      return 0;
     }
-    char tag[7];
-    for (int i = 0; i < 6; ++i) tag[i] = Letters[random[i] % 62];
-    tag[6] = '\0';
-    // A long name is cut so that the hidden one still fits.
-    int room = NAME_MAX - static_cast<int>(std::strlen(prefix) + std::strlen(suffix) + 6);
-    std::snprintf(Name, sizeof Name, "%s%.*s%s%s", prefix, room, baseName, suffix, tag);
-    int fd = Retrying(stop_, [&] {
-      return openat(folder, Name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    });
-    if (fd >= 0) {
-      Folder = folder;
-      std::snprintf(Path, sizeof Path, "%s/%s", folderPath, Name);
-      File.Reset(fd);
-      return fd;
-    }
-    if (errno != EEXIST) break;
+    if (!calls_.Exists(code)) break;
   }
-  Name[0] = '\0';
-  return -1;
+  Name.clear();
+  return code;
 }
 
 void HiddenFile::Remove() {
-  if (Name[0] != '\0') Retrying(stop_, [&] { return unlinkat(Folder, Name, 0); });
+  File.Reset();
+  if (!Name.empty()) calls_.Remove(*Folder, Name);
   Keep();
 }
 
 HiddenFile::~HiddenFile() {
-  if (noted_) ForgetHiddenFile();
+  Remove();
 }
 
 void HiddenFile::RemoveOnCrash() {
-  NoteHiddenFile(Folder, Name);
+  calls_.NoteHiddenFile(*Folder, Name);
   noted_ = true;
 }
 
 void HiddenFile::Keep() {
-  if (noted_) ForgetHiddenFile();
+  if (noted_) calls_.ForgetHiddenFile();
   noted_ = false;
-  Name[0] = '\0';
+  Name.clear();
 }
 
-int CopyFile(UserFile::State& state, int from, int to) {
-  uint8_t* block = state.OnDisk;
-  constexpr size_t BlockSize = sizeof state.OnDisk;
-  off_t at = 0;
+std::string HiddenFile::InWords() const {
+  return calls_.PathInWords(*Folder, Name);
+}
+
+int CopyFileBytes(FileCalls& calls, FileId from, FileId to) {
+  constexpr size_t BlockSize = LoadCapacity + 1;
+  std::unique_ptr<uint8_t[]> block(new uint8_t[BlockSize]);
+  long long at = 0;
   for (;;) {
-    ssize_t n = Retrying(state.Stop, [&] { return pread(from, block, BlockSize, at); });
-    if (n < 0) return -1;
+    size_t n = 0;
+    if (int code = calls.ReadAt(from, block.get(), BlockSize, at, n); code != 0) return code;
     if (n == 0) break;
-    if (Retrying(state.Stop, [&] { return lseek(to, at, SEEK_SET); }) < 0) return -1;
-    errno = ENOSPC;  // what a write that stores fewer bytes without an error means
-    if (WriteFully(state.Stop, to, block, static_cast<size_t>(n)) != n) return -1;
-    at += n;
+    size_t written = 0;
+    if (int code = calls.WriteAt(to, block.get(), n, at, written); code != 0) return code;
+    at += static_cast<long long>(n);
   }
-  if (Retrying(state.Stop, [&] { return ftruncate(to, at); }) != 0) return -1;
-  return 0;
+  return calls.SetSize(to, at);
 }
 
-size_t EncodeTable(UserFile::State& state, const UserTable& table) {
-  return EncodeUnmarked(table, state.Written);
+std::vector<uint8_t> TableBytes(const UserTable& table) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(CountUnmarked(table)) * RecordSize);
+  EncodeUnmarked(table, bytes.data());
+  return bytes;
 }
 
-StepResult WriteRecords(UserFile::State& state, const UserTable& table, int fd) {
+StepResult WriteRecords(UserFile::State& state, const UserTable& table,
+                        const std::vector<uint8_t>& bytes, FileId file) {
+  FileCalls& calls = *state.Calls;
   if (state.Stop.StopRequested()) return {Step::Interrupted, {}};
-  const size_t size = EncodeTable(state, table);
   // One write of the whole table, so that a reader sees the file before it
   // or after it and no record in between.
-  errno = 0;
-  ssize_t n = WriteFully(state.Stop, fd, state.Written, size);
-  if (n == static_cast<ssize_t>(size)) return {};
-  int err = errno;
-  int slot = UnmarkedSlot(table, n < 0 ? 0 : static_cast<size_t>(n) / RecordSize);
+  size_t moved = 0;
+  int code = calls.WriteAt(file, bytes.data(), bytes.size(), 0, moved);
+  if (code == 0) return {};
+  int slot = UnmarkedSlot(table, moved / RecordSize);
   std::string what = "could not write record " + std::to_string(slot) + " to " + state.Path;
-  if (n < 0)
-    return StepFailedOrStopped(state.Stop, err, FileOperation::Write, place::WriteRecord, what);
-  if (state.Stop.Interrupted(err)) return {Step::Interrupted, {}};
-  return StepFailed(
-      Failure(error_number::ShortWrite, place::WriteRecord,
-              what + (err != 0 ? std::string(": ") + std::strerror(err) + "." : ".")));
+  if (moved == 0) return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteRecord, what);
+  if (calls.Interrupted(code)) return {Step::Interrupted, {}};
+  return StepFailed(Failure(error_number::ShortWrite, place::WriteRecord,
+                            what + ": " + calls.Words(code) + "."));
 }

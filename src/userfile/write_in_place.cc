@@ -1,57 +1,46 @@
 // The write-back for a file that a rename may not replace (other hard links,
 // an identity that a new file cannot take, a folder that refuses new files
-// or the rename): the old file is rewritten through its descriptor, after a
-// flushed recovery copy of its bytes. A failure part-way writes those bytes
-// back; where even that fails, the copy stays and the sentence names it.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-
-#include "userfile/check_places.h"
+// or the rename, another program's hold on it): the old file is rewritten
+// through its open file, after a flushed recovery copy of its bytes. A
+// failure part-way writes those bytes back; where even that fails, the copy
+// stays and the sentence names it.
 #include "userfile/write_back_steps.h"
 
 namespace {
 
 // The recovery copy goes beside the file when the folder takes new files,
-// else into the user's runtime folder or the temporary folder.
-int CreateRecoveryCopy(UserFile::State& state, HiddenFile& copy, FileDescriptor& otherFolder) {
+// else into the user's own folders. 0, or the code of the try beside the
+// file.
+int CreateRecoveryCopy(UserFile::State& state, HiddenFile& copy, OpenedFolder& otherFolder) {
+  FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
-  const char* name = remembered.Name;
-  int fd = copy.Create(remembered.Folder.Get(), remembered.FolderPath, ".", name, ".recovery-");
-  if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
-  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-    const char* where = std::getenv(variable);
-    if (where == nullptr || where[0] != '/') continue;
-    otherFolder.Reset(
-        Retrying(state.Stop, [&] { return open(where, O_PATH | O_DIRECTORY | O_CLOEXEC); }));
-    if (otherFolder.Open() &&
-        (fd = copy.Create(otherFolder.Get(), where, "usredit-", name, ".recovery-")) >= 0)
-      return fd;
+  int code = copy.Create(remembered.Folder, ".", remembered.Name, ".recovery-");
+  if (code == 0 || !(calls.Refused(code) || calls.ReadOnlyPlace(code))) return code;
+  for (int index = 0; index < OtherFolderCount; ++index) {
+    calls.CloseFolder(otherFolder.Folder);
+    if (calls.OpenOtherFolder(index, otherFolder.Folder) &&
+        copy.Create(otherFolder.Folder, "usredit-", remembered.Name, ".recovery-") == 0)
+      return 0;
   }
-  otherFolder.Reset(
-      Retrying(state.Stop, [] { return open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
-  if (!otherFolder.Open()) return -1;
-  return copy.Create(otherFolder.Get(), "/tmp", "usredit-", name, ".recovery-");
+  return code;
 }
 
 }  // namespace
 
-StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, int fd,
-                          struct stat& written) {
+StepResult RewriteInPlace(UserFile::State& state, const UserTable& table,
+                          const std::vector<uint8_t>& bytes, FileId file, FileStatus& written) {
+  FileCalls& calls = *state.Calls;
   StopControl& stop = state.Stop;
-  HiddenFile copy(stop);
-  FileDescriptor otherFolder;
-  if (CreateRecoveryCopy(state, copy, otherFolder) < 0)
-    return StepFailedOrStopped(stop, errno, FileOperation::Open, place::WriteRecoveryCopy,
-                               "could not make a recovery copy of " + state.Path);
-  if (CopyFile(state, fd, copy.File.Get()) != 0 ||
-      Retrying(stop, [&] { return fsync(copy.File.Get()); }) != 0) {
-    int err = errno;
+  const std::string what = "could not make a recovery copy of " + state.Path;
+  OpenedFolder otherFolder(calls);
+  HiddenFile copy(calls);
+  if (int code = CreateRecoveryCopy(state, copy, otherFolder); code != 0)
+    return StepFailedOrStopped(calls, code, FileOperation::Open, place::WriteRecoveryCopy, what);
+  int code = CopyFileBytes(calls, file, copy.File.Get());
+  if (code == 0) code = calls.Flush(copy.File.Get());
+  if (code != 0) {
     copy.Remove();
-    return StepFailedOrStopped(stop, err, FileOperation::Write, place::WriteRecoveryCopy,
-                               "could not make a recovery copy of " + state.Path);
+    return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteRecoveryCopy, what);
   }
   if (stop.StopRequested()) {
     copy.Remove();
@@ -60,32 +49,26 @@ StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, int fd
 
   stop.BeginCommit();
   auto restore = [&](IoResult failure) {
-    if (CopyFile(state, copy.File.Get(), fd) == 0 && fsync(fd) == 0) {
+    if (CopyFileBytes(calls, copy.File.Get(), file) == 0 && calls.Flush(file) == 0) {
       copy.Remove();
       failure.Detail += " " + state.Path + " was put back as it was.";
     } else {
-      failure.Detail += std::string(" The old records are kept in ") + copy.Path + ".";
+      failure.Detail += " The old records are kept in " + copy.InWords() + ".";
+      copy.Keep();
     }
     stop.EndCommit();
     return StepFailed(std::move(failure));
   };
-  if (Retrying(stop, [&] { return lseek(fd, 0, SEEK_SET); }) < 0) {
-    int err = errno;
-    copy.Remove();
-    stop.EndCommit();
-    return StepFailed(
-        HostFailure(err, FileOperation::Write, place::WriteSeek, "could not rewind " + state.Path));
-  }
-  const off_t newSize = static_cast<off_t>(CountUnmarked(table)) * RecordSize;
-  if (StepResult r = WriteRecords(state, table, fd); r.Outcome != Step::Done)
+  const long long newSize = static_cast<long long>(bytes.size());
+  if (StepResult r = WriteRecords(state, table, bytes, file); r.Outcome != Step::Done)
     return restore(std::move(r.Failure));
-  if (Retrying(stop, [&] { return ftruncate(fd, newSize); }) != 0)
-    return restore(HostFailure(errno, FileOperation::Write, place::WriteTruncate,
-                               "could not cut " + state.Path + " to its new length"));
-  if (Retrying(stop, [&] { return fsync(fd); }) != 0)
-    return restore(
-        HostFailure(errno, FileOperation::Sync, place::WriteSync, "could not flush " + state.Path));
-  if (Retrying(stop, [&] { return fstat(fd, &written); }) != 0) written.st_size = newSize;
+  if (int failed = calls.SetSize(file, newSize); failed != 0)
+    return restore(SystemFailure(calls, failed, FileOperation::Write, place::WriteTruncate,
+                                 "could not cut " + state.Path + " to its new length"));
+  if (int failed = calls.Flush(file); failed != 0)
+    return restore(SystemFailure(calls, failed, FileOperation::Sync, place::WriteSync,
+                                 "could not flush " + state.Path));
+  if (calls.Status(file, written) != 0) written.Size = newSize;
   copy.Remove();
   stop.EndCommit();
   return {};

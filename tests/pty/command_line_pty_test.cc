@@ -120,7 +120,7 @@ TEST_F(CommandLinePty, AMissingFileElsewhereIsNamedAsGiven) {
   EXPECT_NE(terminal->Output().find("league/players.usr"), std::string::npos) << terminal->Output();
 }
 
-TEST_F(CommandLinePty, BackupKeepsTheOldBytesAtEveryWriteBack) {
+TEST_F(CommandLinePty, BackupKeepsTheFileAsTheSessionFoundIt) {
   auto old = FileBytes({Ann, BenOHara});
   old.insert(old.end(), {7, 7});
   WriteBytes("QUIZMAR.USR", old);
@@ -133,14 +133,13 @@ TEST_F(CommandLinePty, BackupKeepsTheOldBytesAtEveryWriteBack) {
   EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({BenOHara}));
 
-  // The next write-back keeps the file the first one wrote.
-  auto afterFirst = ReadBytes("QUIZMAR.USR");
+  // The next write-back leaves the backup as the session found the file.
   terminal->SendFunctionKey(9);
   Answer("UN-Delete This Record [y/N]", "y");
   terminal->SendKey(VTERM_KEY_ESCAPE);
   Answer("ReWrite .USR File  [y/N]", "y");
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), afterFirst);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
   EXPECT_EQ(DescribeRecords(ReadBytes("QUIZMAR.USR")), DescribeRecords({Ann, BenOHara}));
 }
 

@@ -349,7 +349,7 @@ TEST_F(UserFileTest, NamesForSentencesComeFromThePathAsGiven) {
   EXPECT_FALSE(userFile.KeepsBackup());
 }
 
-TEST_F(UserFileTest, EachWriteBackKeepsTheBytesItReplacesAsTheBackup) {
+TEST_F(UserFileTest, TheBackupKeepsTheFileAsTheSessionFoundIt) {
   auto old = FileBytes(Players(3));
   old.insert(old.end(), {7, 8, 9});
   WriteBytes(UserFileName, old);
@@ -362,12 +362,33 @@ TEST_F(UserFileTest, EachWriteBackKeepsTheBytesItReplacesAsTheBackup) {
   EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
   EXPECT_EQ(keeping.TrailingBytes(), 0);
 
-  auto first = ReadBytes(UserFileName);
+  // Later write-backs of the session leave it, so that it still holds
+  // everything the session changed.
   table[2].Deleted = 1;
   ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
             WriteBackOutcome::Written);
-  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), first);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), old);
+  EXPECT_EQ(DescribeRecords(ReadBytes(UserFileName)), DescribeRecords({Players(3)[2]}));
   EXPECT_TRUE(StrayFiles(".", {UserFileName, "QUIZMAR.BAK"}).empty());
+}
+
+TEST_F(UserFileTest, AfterOverwritingAnywayTheBackupHoldsTheOtherProgramsFile) {
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  UserFile keeping(UserFileName, true);
+  ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
+  const auto theirs = FileBytes(Players(4));
+  WriteBytes(UserFileName, theirs);
+  table[1].Deleted = 1;
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::ChangedOnDisk);
+  EXPECT_FALSE(fs::exists("QUIZMAR.BAK"));
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::OverwriteAnyway).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), theirs);
+  table[1].Deleted = 0;
+  ASSERT_EQ(WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Outcome,
+            WriteBackOutcome::Written);
+  EXPECT_EQ(ReadBytes("QUIZMAR.BAK"), theirs);
 }
 
 TEST_F(UserFileTest, TheBackupTakesTheFilesAccessAsItIsAtTheWriteBack) {

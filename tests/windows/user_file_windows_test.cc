@@ -5,7 +5,8 @@
 
 #include "userfile/check_places.h"
 #include "userfile/error_numbers.h"
-#include "userfile/host_failure_windows.h"
+#include "userfile/file_calls.h"
+#include "userfile/file_rules.h"
 #include "userfile/repair_user_file.h"
 #include "windows/user_file_fixture.h"
 
@@ -236,8 +237,10 @@ TEST(WindowsErrorNumbers, EachCodeGivesItsRunTimeErrorNumber) {
 }
 
 TEST(WindowsErrorNumbers, TheSentenceEndsWithTheSystemsWordsAndOnePeriod) {
-  IoResult r = WindowsFailure(ERROR_FILE_NOT_FOUND, FileOperation::Open, place::LoadOpen,
-                              "could not open X");
+  StopControl stop(nullptr);
+  std::unique_ptr<FileCalls> calls = MakeSystemFileCalls(stop);
+  IoResult r = SystemFailure(*calls, ERROR_FILE_NOT_FOUND, FileOperation::Open, place::LoadOpen,
+                             "could not open X");
   ASSERT_GT(r.Detail.size(), std::string("could not open X: .").size());
   EXPECT_EQ(r.Detail.rfind("could not open X: ", 0), 0u) << r.Detail;
   EXPECT_EQ(r.Detail.back(), '.');

@@ -1,14 +1,15 @@
-// Copying a file's identity onto its replacement. The buffers are fixed, so
+// Copying a file's identity onto its replacement, and a copy's access. The buffers are fixed, so
 // a write-back that succeeds allocates nothing.
-#include "userfile/file_identity.h"
+#include "userfile/file_identity_posix.h"
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "userfile/system_calls.h"
+#include "userfile/retrying_posix.h"
 
 namespace {
 
@@ -56,16 +57,29 @@ bool CopyAttributes(const StopControl& stop, int oldFd, int newFd) {
 
 }  // namespace
 
-bool CopyIdentity(const StopControl& stop, int oldFd, const struct stat& old, int newFd) {
+bool CopyIdentity(const StopControl& stop, int oldFd, uid_t owner, gid_t group, mode_t mode,
+                  int newFd) {
   // Only a privileged process may give a file away; a member of the file's
   // group may still give it that group.
-  if (Retrying(stop, [&] { return fchown(newFd, old.st_uid, old.st_gid); }) != 0)
-    Retrying(stop, [&] { return fchown(newFd, static_cast<uid_t>(-1), old.st_gid); });
-  if (Retrying(stop, [&] { return fchmod(newFd, old.st_mode & 07777); }) != 0) return false;
+  if (Retrying(stop, [&] { return fchown(newFd, owner, group); }) != 0)
+    Retrying(stop, [&] { return fchown(newFd, static_cast<uid_t>(-1), group); });
+  if (Retrying(stop, [&] { return fchmod(newFd, mode & 07777); }) != 0) return false;
   if (!CopyAttributes(stop, oldFd, newFd)) return false;
   struct stat now;
   if (Retrying(stop, [&] { return fstat(newFd, &now); }) != 0) return false;
   // The kernel drops the set-group-ID bit for a group the caller is not in.
-  return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
-         (now.st_mode & 07777) == (old.st_mode & 07777);
+  return now.st_uid == owner && now.st_gid == group && (now.st_mode & 07777) == (mode & 07777);
+}
+
+int GiveNoWiderAccess(const StopControl& stop, int fd, uid_t owner, gid_t group, mode_t mode) {
+  if (Retrying(stop, [&] { return fchown(fd, owner, group); }) != 0)
+    Retrying(stop, [&] { return fchown(fd, static_cast<uid_t>(-1), group); });
+  struct stat copy;
+  if (Retrying(stop, [&] { return fstat(fd, &copy); }) != 0) return errno;
+  mode &= 0777;
+  if (copy.st_gid != group) mode &= ~static_cast<mode_t>(0070);
+  if (fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP &&
+      errno != ENOSYS)
+    return errno;
+  return Retrying(stop, [&] { return fchmod(fd, mode); }) == 0 ? 0 : errno;
 }
