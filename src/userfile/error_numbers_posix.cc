@@ -1,6 +1,6 @@
-#include "userfile/error_numbers.h"
-
 #include <cerrno>
+
+#include "userfile/error_numbers.h"
 
 int ErrorNumberForErrno(int err, FileOperation operation) {
   using namespace error_number;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "userfile/error_numbers.h"
-#include "userfile/system_message_windows.h"
 #include "userfile/path_text_windows.h"
+#include "userfile/system_message_windows.h"
 
 int ErrorNumberForWindowsError(unsigned long code, FileOperation operation) {
   using namespace error_number;

@@ -103,8 +103,7 @@ class FileCalls {
 
   // Moves bytes at an offset until all are moved, the file ends, or an
   // error: moved says how many.
-  virtual int ReadAt(FileId file, uint8_t* into, size_t size, long long offset,
-                     size_t& moved) = 0;
+  virtual int ReadAt(FileId file, uint8_t* into, size_t size, long long offset, size_t& moved) = 0;
   virtual int WriteAt(FileId file, const uint8_t* data, size_t size, long long offset,
                       size_t& moved) = 0;
   virtual int SetSize(FileId file, long long size) = 0;
@@ -161,11 +160,11 @@ class FileCalls {
   virtual void ForgetHiddenFile() = 0;
 
   // What a code means.
-  virtual bool Interrupted(int code) = 0;  // the program's stop interrupted the call
-  virtual bool Missing(int code) = 0;      // nothing under the name
-  virtual bool Exists(int code) = 0;       // the name is taken
+  virtual bool Interrupted(int code) = 0;    // the program's stop interrupted the call
+  virtual bool Missing(int code) = 0;        // nothing under the name
+  virtual bool Exists(int code) = 0;         // the name is taken
   virtual bool HeldElsewhere(int code) = 0;  // another program holds it so it cannot be opened
-  virtual bool Refused(int code) = 0;      // not allowed here, though the folder is there
+  virtual bool Refused(int code) = 0;        // not allowed here, though the folder is there
   virtual bool ReadOnlyPlace(int code) = 0;  // a folder that takes no new file at all
   // The code for a file held elsewhere, and how the system holds one.
   virtual int HeldCode() = 0;

@@ -52,8 +52,8 @@ class PosixFileCalls final : public FileCalls {
 
   int OpenAsNamed(const std::string& path, OpenFor access, FileId& file) override {
     int mode = access == OpenFor::Reading ? O_RDONLY : O_RDWR;
-    int fd = Retrying(
-        stop_, [&] { return open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    int fd = Retrying(stop_,
+                      [&] { return open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     file = fd;
     return fd >= 0 ? 0 : errno;
   }
@@ -87,8 +87,8 @@ class PosixFileCalls final : public FileCalls {
 
   bool FolderStillThere(const FolderRef& folder) override {
     struct stat info;
-    return folder.Id != NoFile && Retrying(stop_, [&] { return fstat(Fd(folder.Id), &info); }) == 0 &&
-           info.st_nlink != 0;
+    return folder.Id != NoFile &&
+           Retrying(stop_, [&] { return fstat(Fd(folder.Id), &info); }) == 0 && info.st_nlink != 0;
   }
 
   void CloseFolder(FolderRef& folder) override {
@@ -201,8 +201,8 @@ class PosixFileCalls final : public FileCalls {
 
   int CreateExclusive(const FolderRef& folder, const std::string& name, FileId& file) override {
     int fd = Retrying(stop_, [&] {
-      return openat(Fd(folder.Id), name.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      return openat(Fd(folder.Id), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
     });
     file = fd;
     return fd >= 0 ? 0 : errno;
@@ -216,9 +216,8 @@ class PosixFileCalls final : public FileCalls {
 
   int TakeRememberedIdentity(FileId fresh, const FileStatus& remembered) override {
     Retrying(stop_, [&] { return fchown(Fd(fresh), remembered.Owner, remembered.Group); });
-    return Retrying(stop_, [&] { return fchmod(Fd(fresh), remembered.Mode & 07777); }) == 0
-               ? 0
-               : errno;
+    return Retrying(stop_, [&] { return fchmod(Fd(fresh), remembered.Mode & 07777); }) == 0 ? 0
+                                                                                            : errno;
   }
 
   // A new file as any program makes one: 0666 less the umask.
@@ -233,12 +232,10 @@ class PosixFileCalls final : public FileCalls {
     return GiveNoWiderAccess(stop_, Fd(copy), original.Owner, original.Group, original.Mode);
   }
 
-  int RenameOver(const FolderRef& folder, const std::string& from,
-                 const std::string& to) override {
+  int RenameOver(const FolderRef& folder, const std::string& from, const std::string& to) override {
     int at = Fd(folder.Id);
-    return Retrying(stop_, [&] { return renameat(at, from.c_str(), at, to.c_str()); }) == 0
-               ? 0
-               : errno;
+    return Retrying(stop_, [&] { return renameat(at, from.c_str(), at, to.c_str()); }) == 0 ? 0
+                                                                                            : errno;
   }
 
   // An atomic rename that refuses to replace, or, where the file system

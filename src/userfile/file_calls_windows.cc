@@ -141,8 +141,8 @@ class WindowsFileCalls final : public FileCalls {
  public:
   int OpenAsNamed(const std::string& path, OpenFor access, FileId& file) override {
     const std::wstring wide = WideFromUtf8(path);
-    HANDLE handle = OpenByName(
-        wide, access == OpenFor::Reading ? Access::ReadOnly : Access::ReadWrite);
+    HANDLE handle =
+        OpenByName(wide, access == OpenFor::Reading ? Access::ReadOnly : Access::ReadWrite);
     file = Id(handle);
     if (handle != INVALID_HANDLE_VALUE) return 0;
     DWORD code = GetLastError();
@@ -294,8 +294,7 @@ class WindowsFileCalls final : public FileCalls {
     return static_cast<int>(GiveNoWiderAccess(Handle(original), Whole(folder, copyName)));
   }
 
-  int RenameOver(const FolderRef& folder, const std::string& from,
-                 const std::string& to) override {
+  int RenameOver(const FolderRef& folder, const std::string& from, const std::string& to) override {
     return static_cast<int>(RenameOverPath(Whole(folder, from), Whole(folder, to)));
   }
 

@@ -92,4 +92,3 @@ DWORD GiveNoWiderAccess(HANDLE old, const std::wstring& backup) {
   LocalFree(descriptor);
   return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ? 0 : code;
 }
-

@@ -60,8 +60,8 @@ class OpenedFolder {
 
 // A call that failed with code: the sentence is what could not be done,
 // then the system's own words for the code.
-inline IoResult SystemFailure(FileCalls& calls, int code, FileOperation operation,
-                              CheckPlace where, const std::string& what) {
+inline IoResult SystemFailure(FileCalls& calls, int code, FileOperation operation, CheckPlace where,
+                              const std::string& what) {
   return Failure(calls.ErrorNumber(code, operation), where, what + ": " + calls.Words(code) + ".");
 }
 

@@ -35,8 +35,8 @@ IoResult OpenFailure(FileCalls& calls, const std::string& path, int code, LoadAc
 // without sharing) is waited for as a lock is, then reported as held.
 LoadResult OpenAsNamed(UserFile::State& state, LoadAccess access, OpenedFile& file) {
   FileCalls& calls = *state.Calls;
-  const OpenFor wanted = access == LoadAccess::ReadOnly ? OpenFor::Reading
-                                                        : OpenFor::ReadingAndWriting;
+  const OpenFor wanted =
+      access == LoadAccess::ReadOnly ? OpenFor::Reading : OpenFor::ReadingAndWriting;
   for (int waited = 0;; waited += LockStepMs) {
     int code = calls.OpenAsNamed(state.Path, wanted, file.Slot());
     if (code == 0) return {};
@@ -106,8 +106,8 @@ bool HowItStood(UserFile::State& state, FileId file, const FileStatus& opened,
     // leaves the times as they were: a second read must find the same bytes.
     std::unique_ptr<uint8_t[]> again(new uint8_t[LoadCapacity]);
     size_t againCount = 0;
-    if (ReadWhole(calls, file, again.get(), LoadCapacity, againCount) == 0 &&
-        againCount == count && std::memcmp(again.get(), bytes, count) == 0)
+    if (ReadWhole(calls, file, again.get(), LoadCapacity, againCount) == 0 && againCount == count &&
+        std::memcmp(again.get(), bytes, count) == 0)
       how = Read::Still;
   }
   // A file changed a moment ago may be between a writer's cut and its
@@ -178,12 +178,10 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[LoadCapacity]);
   size_t count = 0;
   FileStatus status;
-  if (LoadResult r = ReadUntilStill(stop, path,
-                                    [&](Read& how) {
-                                      return ReadOnce(state, access, bytes.get(), count, status,
-                                                      how);
-                                    },
-                                    [&] { return PauseForLock(*state.Calls, stop); });
+  if (LoadResult r = ReadUntilStill(
+          stop, path,
+          [&](Read& how) { return ReadOnce(state, access, bytes.get(), count, status, how); },
+          [&] { return PauseForLock(*state.Calls, stop); });
       r.Outcome != LoadOutcome::Loaded)
     return r;
 

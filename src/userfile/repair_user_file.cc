@@ -72,9 +72,9 @@ RepairResult CreateMissing(UserFile::State& state, const UserTable& table) {
   if (StepResult r = WriteRecords(state, table, TableBytes(table), file); r.Outcome != Step::Done)
     return Repaired(std::move(r));
   if (int code = calls.TakeNewFileAccess(file); code != 0)
-    return Repaired(StepFailed(SystemFailure(calls, code, FileOperation::Write,
-                                             place::WritePermissions,
-                                             "could not set the permissions of " + state.Path)));
+    return Repaired(
+        StepFailed(SystemFailure(calls, code, FileOperation::Write, place::WritePermissions,
+                                 "could not set the permissions of " + state.Path)));
   if (int code = calls.Flush(file); code != 0)
     return Repaired(StepFailedOrStopped(calls, code, FileOperation::Sync, place::WriteSync,
                                         "could not flush the new " + state.Path));
@@ -107,8 +107,7 @@ RepairResult CreateMissing(UserFile::State& state, const UserTable& table) {
 std::optional<RepairResult> OpenDamaged(UserFile::State& state, OpenedFile& old, FileStatus& now) {
   FileCalls& calls = *state.Calls;
   RememberedFile& remembered = state.Remembered;
-  if (int code = calls.OpenAsNamed(state.Path, OpenFor::ReadingAndWriting, old.Slot());
-      code != 0) {
+  if (int code = calls.OpenAsNamed(state.Path, OpenFor::ReadingAndWriting, old.Slot()); code != 0) {
     if (calls.Interrupted(code)) return RepairResult{RepairOutcome::Interrupted, {}};
     if (calls.Missing(code)) return RepairResult{RepairOutcome::ChangedOnDisk, {}};
     if (calls.HeldElsewhere(code)) return RepairResult{RepairOutcome::Locked, {}};

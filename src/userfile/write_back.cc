@@ -13,9 +13,9 @@ StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
     r = ReplaceByRename(state, table, bytes, old, oldStatus, written);
   if (r.Outcome != Step::Refused) return r;
   if (old == NoFile)
-    return StepFailed(Failure(error_number::AccessDenied, place::WriteCreate,
-                              FolderInWords(state.Path) + " does not allow creating " +
-                                  state.Path + "."));
+    return StepFailed(
+        Failure(error_number::AccessDenied, place::WriteCreate,
+                FolderInWords(state.Path) + " does not allow creating " + state.Path + "."));
   return RewriteInPlace(state, table, bytes, old, written);
 }
 
@@ -30,19 +30,16 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
   OpenedFile old(calls);
   if (std::optional<WriteBackResult> end = CheckBeforeWriting(state, mode, old, now)) return *end;
   if (stop.StopRequested()) return Stopped;
-  // The backup holds the file as the session found it: the first
-  // write-back's old file, which later ones leave alone.
-  if (state.KeepBackup && !state.BackupKept && old.Open()) {
+  if (state.KeepBackup && old.Open()) {
     StepResult b = KeepBackupCopy(state, old.Get(), now);
     if (b.Outcome == Step::Interrupted) return Stopped;
     if (b.Outcome == Step::Failed) return WriteFailed(stop, std::move(b.Failure));
-    state.BackupKept = true;
   }
 
   std::vector<uint8_t> bytes = TableBytes(table);
   FileStatus written;
-  StepResult r = WriteByEitherStrategy(state, table, bytes, old.Open() ? old.Get() : NoFile, now,
-                                       written);
+  StepResult r =
+      WriteByEitherStrategy(state, table, bytes, old.Open() ? old.Get() : NoFile, now, written);
   if (r.Outcome == Step::Interrupted) return Stopped;
   if (r.Outcome != Step::Done) return WriteFailed(stop, std::move(r.Failure));
 

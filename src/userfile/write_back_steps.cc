@@ -103,8 +103,9 @@ StepResult WriteRecords(UserFile::State& state, const UserTable& table,
   if (code == 0) return {};
   int slot = UnmarkedSlot(table, moved / RecordSize);
   std::string what = "could not write record " + std::to_string(slot) + " to " + state.Path;
-  if (moved == 0) return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteRecord, what);
+  if (moved == 0)
+    return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteRecord, what);
   if (calls.Interrupted(code)) return {Step::Interrupted, {}};
-  return StepFailed(Failure(error_number::ShortWrite, place::WriteRecord,
-                            what + ": " + calls.Words(code) + "."));
+  return StepFailed(
+      Failure(error_number::ShortWrite, place::WriteRecord, what + ": " + calls.Words(code) + "."));
 }
