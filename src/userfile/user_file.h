@@ -35,9 +35,10 @@ constexpr int LockWaitMs = 3000;
 class UserFile {
  public:
   // path: as the operator names it (QUIZMAR.USR in the current folder by
-  // default); every sentence about the file names it so. keepBackup: a
-  // write-back first keeps the old file's bytes as the backup (BackupPath),
-  // replacing an older backup; a backup that cannot be made is a failure of
+  // default); every sentence about the file names it so. keepBackup: the
+  // session's first write-back first keeps the old file's bytes as the
+  // backup (BackupPath), replacing an older backup, and later write-backs
+  // leave it as the file stood before the session; a backup that cannot be made is a failure of
   // the write-back, and nothing is written. stopFlag: set from a signal
   // handler, it asks the load and the write-back to stop at their next
   // record or interrupted call; null: never stop. makeCalls: the file calls

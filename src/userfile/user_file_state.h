@@ -25,6 +25,9 @@ struct UserFile::State {
 
   const std::string Path;  // as the operator named it; every sentence says it so
   const bool KeepBackup;
+  // A backup is kept once a session: the first write-back's, of the file as
+  // it stood before the session changed it.
+  bool BackupKept = false;
   StopControl Stop;
   const std::unique_ptr<FileCalls> Calls;  // made over Stop, so declared after it
   RememberedFile Remembered;

@@ -30,10 +30,13 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
   OpenedFile old(calls);
   if (std::optional<WriteBackResult> end = CheckBeforeWriting(state, mode, old, now)) return *end;
   if (stop.StopRequested()) return Stopped;
-  if (state.KeepBackup && old.Open()) {
+  // The backup holds the file as the session found it: the first
+  // write-back's old file, which later ones leave alone.
+  if (state.KeepBackup && !state.BackupKept && old.Open()) {
     StepResult b = KeepBackupCopy(state, old.Get(), now);
     if (b.Outcome == Step::Interrupted) return Stopped;
     if (b.Outcome == Step::Failed) return WriteFailed(stop, std::move(b.Failure));
+    state.BackupKept = true;
   }
 
   std::vector<uint8_t> bytes = TableBytes(table);
