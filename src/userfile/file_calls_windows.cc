@@ -53,6 +53,10 @@ HANDLE OpenByName(const std::wstring& path, Access access) {
 // What GetFileInformationByHandle tells, as a status. A device (NUL, a
 // port) opens as a file does, and is no regular file.
 int QueryFile(HANDLE handle, FileStatus& status) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    status = {};
+    return 0;
+  }
   BY_HANDLE_FILE_INFORMATION got;
   if (!GetFileInformationByHandle(handle, &got)) return static_cast<int>(GetLastError());
   status.Device = got.dwVolumeSerialNumber;
@@ -67,7 +71,7 @@ int QueryFile(HANDLE handle, FileStatus& status) {
   else if ((got.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     status.Kind = FileKind::Folder;
   else
-    status.Kind = GetFileType(handle) == FILE_TYPE_DISK ? FileKind::Regular : FileKind::Other;
+    status.Kind = FileKind::Regular;
   return 0;
 }
 

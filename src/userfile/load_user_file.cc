@@ -192,6 +192,8 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
     return r;
   RememberedFile& remembered = state.Remembered;
   remembered.Status = status;
+  // A load starts a session: its first write-back keeps the backup.
+  state.BackupKept = false;
   remembered.Bytes.assign(bytes.get(), bytes.get() + count);
   return {};
 }

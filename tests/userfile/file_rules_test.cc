@@ -1,0 +1,235 @@
+// The load, the write-back and the repair driven through a fault at every
+// file call they make, on the real file system: whatever call fails, the
+// file is the old one or the new one, nothing hidden is left behind, and a
+// failed write-back names a rescue copy that holds the table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_calls.h"
+#include "support/players.h"
+#include "support/record_bytes.h"
+#include "support/temp_folder.h"
+#include "userfile/repair_user_file.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::vector<TestRecord> Players(int count) {
+  return NumberedPlayers(count, PlayerTexts::Full);
+}
+
+// The table as the write-back writes it when record 1 is marked deleted.
+Bytes WithoutFirst(int count) {
+  auto players = Players(count);
+  players.erase(players.begin());
+  return FileBytes(players);
+}
+
+// Hidden files (ours all start with a dot) left in the folder.
+std::vector<std::string> HiddenLeftovers() {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string()[0] == '.') found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// The rescue copy a failed write-back named, read back; empty if none.
+Bytes RescueCopy(const std::string& aftermath) {
+  const std::string lead = "your changes are in ";
+  if (aftermath.rfind(lead, 0) != 0) return {};
+  std::string path = aftermath.substr(lead.size(), aftermath.size() - lead.size() - 1);
+  Bytes bytes = ReadBytes(path);
+  fs::remove(path);
+  return bytes;
+}
+
+// Counts the calls one clean run of the path makes.
+template <typename Run>
+int CallsOf(Run run) {
+  FaultPlan plan;
+  run(plan, Fault::None, 0);
+  return plan.CallsMade;
+}
+
+const Fault Faults[] = {Fault::NoSpace, Fault::HeldElsewhere};
+
+const char* Named(Fault fault) {
+  return fault == Fault::NoSpace ? "no space" : "held elsewhere";
+}
+
+TEST(FileRulesFaults, TheLoadEndsLoadedOrWithASentenceAndChangesNothing) {
+  const Bytes file = FileBytes(Players(3));
+  auto run = [&](FaultPlan& plan, Fault fault, int call) {
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", file);
+    UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+    UserTable table;
+    plan.Arm(fault, call);
+    LoadResult r = LoadUserFile(userFile, table);
+    if (fault == Fault::None) {
+      EXPECT_EQ(r.Outcome, LoadOutcome::Loaded);
+      return;
+    }
+    SCOPED_TRACE(plan.Trace);
+    if (r.Outcome == LoadOutcome::Loaded) {
+      EXPECT_EQ(table.RecordCount, 3);
+    } else {
+      EXPECT_EQ(r.Outcome, LoadOutcome::Failed);
+      EXPECT_NE(r.Failure.ErrorNumber, 0);
+      EXPECT_FALSE(r.Failure.Detail.empty());
+    }
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), file);
+    EXPECT_TRUE(StrayFiles().empty());
+  };
+  const int calls = CallsOf(run);
+  ASSERT_GT(calls, 5);
+  for (Fault fault : Faults)
+    for (int call = 1; call <= calls; ++call) {
+      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
+      FaultPlan plan;
+      run(plan, fault, call);
+    }
+}
+
+// One write-back of the table without record 1, its faults armed after the
+// load. linked: the file has a second hard link, so it is rewritten in
+// place; the link must see what the name sees.
+void WriteBackThroughEveryFault(bool linked) {
+  const int count = 4;
+  const Bytes old = FileBytes(Players(count));
+  const Bytes fresh = WithoutFirst(count);
+  auto run = [&](FaultPlan& plan, Fault fault, int call) {
+    TempFolder folder;
+    RescueFolder rescues;
+    WriteBytes("QUIZMAR.USR", old);
+    std::error_code linkError;
+    if (linked) fs::create_hard_link("QUIZMAR.USR", "LINK.USR", linkError);
+    if (linkError) GTEST_SKIP() << "no hard links here: " << linkError.message();
+    UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+    UserTable table;
+    ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+    table[1].Deleted = 1;
+    table.Modified = true;
+    plan.Arm(fault, call);
+    WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::WaitForLock);
+    SCOPED_TRACE(plan.Trace);
+    const Bytes now = ReadBytes("QUIZMAR.USR");
+    switch (r.Outcome) {
+      case WriteBackOutcome::Written:
+        EXPECT_EQ(now, fresh);
+        EXPECT_FALSE(table.Modified);
+        break;
+      case WriteBackOutcome::Locked:
+        EXPECT_EQ(fault, Fault::HeldElsewhere);
+        EXPECT_EQ(now, old);
+        break;
+      case WriteBackOutcome::ChangedOnDisk:
+        // What the name holds could not be looked at: the operator is asked.
+        EXPECT_EQ(now, old);
+        break;
+      case WriteBackOutcome::Failed:
+        EXPECT_TRUE(now == old || now == fresh) << r.Failure.Detail;
+        EXPECT_FALSE(r.Failure.Detail.empty());
+        EXPECT_EQ(RescueCopy(r.Failure.Aftermath), fresh) << r.Failure.Aftermath;
+        break;
+      default:
+        ADD_FAILURE() << "outcome " << static_cast<int>(r.Outcome) << ": " << r.Failure.Detail;
+    }
+    if (linked) {
+      EXPECT_EQ(ReadBytes("LINK.USR"), now);
+    }
+    // A hidden file whose removal is what failed stays, of course.
+    if (plan.HitCall != "Remove") {
+      EXPECT_TRUE(HiddenLeftovers().empty()) << HiddenLeftovers()[0];
+      EXPECT_TRUE(StrayFiles(".", {"QUIZMAR.USR", "LINK.USR"}).empty()) << StrayFiles()[0];
+    }
+    EXPECT_TRUE(rescues.Copies().empty());
+  };
+  const int calls = CallsOf(run);
+  ASSERT_GT(calls, 5);
+  for (Fault fault : Faults)
+    for (int call = 1; call <= calls; ++call) {
+      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
+      FaultPlan plan;
+      run(plan, fault, call);
+    }
+}
+
+TEST(FileRulesFaults, AWriteBackByRenameIsOldOrNewAtEveryCall) {
+  WriteBackThroughEveryFault(false);
+}
+
+TEST(FileRulesFaults, AWriteBackInPlaceIsOldOrNewAtEveryCall) {
+  WriteBackThroughEveryFault(true);
+}
+
+// The import's repair of a missing or a damaged file.
+void RepairThroughEveryFault(FileDamage damage) {
+  const Bytes damaged = {1, 2, 3};
+  const Bytes fresh = FileBytes(Players(2));
+  auto run = [&](FaultPlan& plan, Fault fault, int call) {
+    TempFolder folder;
+    if (damage != FileDamage::Missing) WriteBytes("QUIZMAR.USR", damaged);
+    UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+    UserTable table;
+    table.RecordCount = 2;
+    auto players = Players(2);
+    for (int slot = 1; slot <= 2; ++slot) {
+      Bytes record = RecordBytes(players[slot - 1]);
+      std::copy(record.begin(), record.end(), table[slot].Loaded.Bytes.begin());
+      static_cast<UserFields&>(table[slot]) = DecodeRecord(table[slot].Loaded);
+    }
+    plan.Arm(fault, call);
+    RepairResult r = RepairUserFile(userFile, table, damage);
+    SCOPED_TRACE(plan.Trace);
+    const bool there = fs::exists("QUIZMAR.USR");
+    switch (r.Outcome) {
+      case RepairOutcome::Written:
+        EXPECT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
+        break;
+      case RepairOutcome::Failed:
+      case RepairOutcome::Locked:
+      case RepairOutcome::ChangedOnDisk:
+      case RepairOutcome::NotRepairable:
+        if (damage == FileDamage::Missing)
+          EXPECT_TRUE(!there || ReadBytes("QUIZMAR.USR") == fresh);
+        else
+          EXPECT_TRUE(ReadBytes("QUIZMAR.USR") == damaged || ReadBytes("QUIZMAR.USR") == fresh);
+        break;
+      case RepairOutcome::Interrupted:
+        ADD_FAILURE() << "interrupted without a stop";
+    }
+    if (fault == Fault::None) {
+      EXPECT_EQ(r.Outcome, RepairOutcome::Written);
+    }
+    if (plan.HitCall != "Remove") {
+      EXPECT_TRUE(HiddenLeftovers().empty()) << HiddenLeftovers()[0];
+    }
+  };
+  const int calls = CallsOf(run);
+  ASSERT_GT(calls, 3);
+  for (Fault fault : Faults)
+    for (int call = 1; call <= calls; ++call) {
+      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
+      FaultPlan plan;
+      run(plan, fault, call);
+    }
+}
+
+TEST(FileRulesFaults, TheRepairOfAMissingFileLeavesNoFileOrAWholeOne) {
+  RepairThroughEveryFault(FileDamage::Missing);
+}
+
+TEST(FileRulesFaults, TheRepairOfADamagedFileLeavesItOrAWholeOne) {
+  RepairThroughEveryFault(FileDamage::Short);
+}
+
+}  // namespace
