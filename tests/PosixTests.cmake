@@ -55,8 +55,9 @@ add_executable(write_back_runner faults/write_back_runner.cc)
 target_link_libraries(write_back_runner PRIVATE usredit_userfile)
 add_executable(fault_tests faults/write_back_kill_test.cc)
 target_link_libraries(fault_tests PRIVATE test_support GTest::gtest_main)
-target_compile_definitions(fault_tests PRIVATE WRITE_BACK_RUNNER="$<TARGET_FILE:write_back_runner>")
-add_dependencies(fault_tests write_back_runner)
+target_compile_definitions(fault_tests PRIVATE WRITE_BACK_RUNNER="$<TARGET_FILE:write_back_runner>"
+                                               USREDIT_BINARY="$<TARGET_FILE:usredit>")
+add_dependencies(fault_tests write_back_runner usredit)
 usredit_test_program(fault_tests PROPERTIES TIMEOUT 300)
 
 # Checks an installed editor on a real terminal; used by tools/check-package.

@@ -252,3 +252,30 @@ TEST(WriteBackWrites, TheWholeTableGoesOutInOneWrite) {
 }
 
 }  // namespace
+
+// The real program's import repairs a missing or damaged file; a crash
+// signal while the new file is flushed leaves no hidden file behind.
+TEST(RepairCrash, ACrashWhileTheNewFileIsFlushedLeavesNoHiddenFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const struct {
+    const char* what;
+    std::vector<unsigned char> before;  // empty: no file
+  } cases[] = {{"missing", {}}, {"damaged", {1, 2, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    if (!c.before.empty()) WriteBytes("QUIZMAR.USR", c.before);
+    WriteText(
+        "players.csv",
+        "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n\"A\",\"\",1,2,3,4\n");
+    std::string command = std::string("ASAN_OPTIONS=detect_leaks=0:handle_segv=0 strace -f -qq ") +
+                          "-o /dev/null -e inject=fsync:signal=SEGV:when=1 " + USREDIT_BINARY +
+                          " --import=players.csv >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(StrayFiles(".", {"QUIZMAR.USR", "players.csv"}), std::vector<std::string>{});
+    if (fs::exists("QUIZMAR.USR")) {
+      EXPECT_EQ(ReadBytes("QUIZMAR.USR"), c.before);
+    }
+  }
+}

@@ -100,8 +100,7 @@ class FaultyCalls final : public FileCalls {
     if (Fault f = Hit("TakeNoWiderAccess"); f != Fault::None) return Code(f);
     return inner_->TakeNoWiderAccess(original, status, folder, copyName, copy);
   }
-  int RenameOver(const FolderRef& folder, const std::string& from,
-                 const std::string& to) override {
+  int RenameOver(const FolderRef& folder, const std::string& from, const std::string& to) override {
     if (Fault f = Hit("RenameOver"); f != Fault::None) return Code(f);
     return inner_->RenameOver(folder, from, to);
   }

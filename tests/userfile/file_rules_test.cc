@@ -37,7 +37,8 @@ Bytes WithoutFirst(int count) {
 std::vector<std::string> HiddenLeftovers() {
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator("."))
-    if (entry.path().filename().string()[0] == '.') found.push_back(entry.path().filename().string());
+    if (entry.path().filename().string()[0] == '.')
+      found.push_back(entry.path().filename().string());
   return found;
 }
 
