@@ -25,7 +25,8 @@ StepResult CompareWithLoaded(UserFile::State& state, FileId file, bool& same) {
   if (int code = ReadWhole(calls, file, onDisk.get(), room, count); code != 0)
     return StepFailedOrStopped(calls, code, FileOperation::Read, place::WriteCompare,
                                "could not read " + state.Path + " to compare it");
-  same = count == remembered.size() && std::memcmp(onDisk.get(), remembered.data(), count) == 0;
+  same = count == remembered.size() &&
+         (count == 0 || std::memcmp(onDisk.get(), remembered.data(), count) == 0);
   return {};
 }
 
