@@ -15,6 +15,9 @@ MaybeEnd CheckIo(const IoResult& result) {
 }
 
 MaybeEnd CheckIo(const LoadResult& result) {
+  // What the load did besides (old records put back) is said first, before
+  // the editor takes the terminal, so that it stays in the shell.
+  if (!result.Notice.empty()) Say(result.Notice);
   if (result.Outcome == LoadOutcome::Interrupted) return RunEnd::ByBreak();
   return CheckIo(result.Failure);
 }

@@ -10,7 +10,8 @@
 // The end of the run when the operation failed; nothing when it succeeded.
 MaybeEnd CheckIo(const IoResult& result);
 // The same for the load and the write-back; one that stopped because
-// Ctrl-Break was pressed ends the run as Ctrl-Break does.
+// Ctrl-Break was pressed ends the run as Ctrl-Break does. The load's notice,
+// if it has one, is said on standard error here.
 MaybeEnd CheckIo(const LoadResult& result);
 MaybeEnd CheckIo(const WriteBackResult& result);
 

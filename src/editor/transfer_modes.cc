@@ -219,6 +219,7 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
   LoadResult load = LoadUserFile(file, table);
   if (load.Outcome == LoadOutcome::Failed) {
     if (std::optional<FileDamage> damage = RepairableDamage(load.Failure)) {
+      if (!load.Notice.empty()) Say(load.Notice);
       TakeImported(table, outcome.Records);
       return Repair(file, table, *damage, load.Failure);
     }

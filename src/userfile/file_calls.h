@@ -143,6 +143,9 @@ class FileCalls {
   virtual int PlaceIfAbsent(const FolderRef& folder, const std::string& from,
                             const std::string& to) = 0;
   virtual int Remove(const FolderRef& folder, const std::string& name) = 0;
+  // The names in the folder that start with prefix.
+  virtual int ListNames(const FolderRef& folder, const std::string& prefix,
+                        std::vector<std::string>& names) = 0;
   // Makes the folder's names durable; 0 where the system has no such flush.
   virtual int FlushFolder(const FolderRef& folder) = 0;
   // Opens the index-th (0 to OtherFolderCount - 1) of the user's own

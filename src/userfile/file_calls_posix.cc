@@ -2,6 +2,7 @@
 // every name taken relative to it (openat, renameat, unlinkat), fcntl and
 // flock locks together, and errno as the code. Every call is retried when a
 // signal interrupts it, unless the program is stopping.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -257,6 +258,25 @@ class PosixFileCalls final : public FileCalls {
   int Remove(const FolderRef& folder, const std::string& name) override {
     return Retrying(stop_, [&] { return unlinkat(Fd(folder.Id), name.c_str(), 0); }) == 0 ? 0
                                                                                           : errno;
+  }
+
+  // A folder opened only to find names in (O_PATH) cannot be listed.
+  int ListNames(const FolderRef& folder, const std::string& prefix,
+                std::vector<std::string>& names) override {
+    int fd = Retrying(
+        stop_, [&] { return openat(Fd(folder.Id), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return errno;
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) {
+      int err = errno;
+      close(fd);
+      return err;
+    }
+    while (const struct dirent* entry = readdir(listing))
+      if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+        names.push_back(entry->d_name);
+    closedir(listing);
+    return 0;
   }
 
   // The rename is only durable once the folder itself is flushed; a folder

@@ -314,6 +314,21 @@ class WindowsFileCalls final : public FileCalls {
     return Code(DeleteFileW(Whole(folder, name).c_str()));
   }
 
+  int ListNames(const FolderRef& folder, const std::string& prefix,
+                std::vector<std::string>& names) override {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Whole(folder, prefix + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+      DWORD code = GetLastError();
+      return code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(code);
+    }
+    do {
+      names.push_back(Utf8FromWide(found.cFileName));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return 0;
+  }
+
   // Windows has no flush of a folder's names; MOVEFILE_WRITE_THROUGH and
   // NTFS's own journal stand in for it.
   int FlushFolder(const FolderRef&) override { return 0; }

@@ -7,8 +7,8 @@
 #include "userfile/table_bytes.h"
 
 LoadResult LoadFailed(const StopControl& stop, IoResult failure) {
-  if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}};
-  return {LoadOutcome::Failed, std::move(failure)};
+  if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}, {}};
+  return {LoadOutcome::Failed, std::move(failure), {}};
 }
 
 LoadResult ReadUntilStill(const StopControl& stop, const std::string& path,
@@ -20,7 +20,7 @@ LoadResult ReadUntilStill(const StopControl& stop, const std::string& path,
     if (read == Read::Still) return {};
     if (attempt == LoadAttempts) return LoadFailed(stop, KeepsChangingFailure(path));
     for (int step = 0; step < LoadPauseSteps; ++step)
-      if (!pause()) return {LoadOutcome::Interrupted, {}};
+      if (!pause()) return {LoadOutcome::Interrupted, {}, {}};
   }
 }
 

@@ -5,18 +5,22 @@
 // operator edits, and on some systems a lock keeps every other program out.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "userfile/file_rules.h"
+#include "userfile/journal.h"
 #include "userfile/load_rules.h"
 #include "userfile/table_bytes.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_state.h"
 #include "userfile/user_table.h"
+#include "userfile/write_back_steps.h"
 
 namespace {
 
-const LoadResult Stopped{LoadOutcome::Interrupted, {}};
+const LoadResult Stopped{LoadOutcome::Interrupted, {}, {}};
 
 IoResult NotARegularFile(const std::string& path) {
   return Failure(error_number::AccessDenied, place::LoadOpen, path + " is not a regular file.");
@@ -121,10 +125,48 @@ bool HowItStood(UserFile::State& state, FileId file, const FileStatus& opened,
   return true;
 }
 
+// Before the file is read: a write-back of it that was cut off left its old
+// records in a journal. An opener that may write the file puts them back
+// (under the exclusive lock) and removes a journal that was itself cut off;
+// one that only reads takes the old records from the journal instead
+// (fromJournal). notice: what the operator is told.
+LoadResult LookForJournal(UserFile::State& state, LoadAccess access, FileId file,
+                          FileStatus& status, std::optional<std::vector<uint8_t>>& fromJournal,
+                          std::string& notice) {
+  FileCalls& calls = *state.Calls;
+  if (access == LoadAccess::ReadWrite) RemoveLeftovers(state);
+  Journal journal(calls);
+  JournalLook look = FindJournal(state, status, journal);
+  if (look.Found == JournalFound::None) return {};
+  if (look.Found == JournalFound::OtherFile) {
+    notice = OtherFilesJournalSentence(look.InWords);
+    return {};
+  }
+  if (access == LoadAccess::ReadOnly) {
+    if (look.Found == JournalFound::Complete) {
+      fromJournal = std::move(look.Old);
+      notice = ReadFromJournalSentence(state.Path, look.InWords);
+    }
+    return {};
+  }
+  LockResult lock = LockWholeFile(calls, state.Stop, file, LockKind::Exclusive, LockWaitMs);
+  if (lock == LockResult::Interrupted) return Stopped;
+  // A write-back under way holds the file; it finishes or leaves the
+  // journal for the next start.
+  if (lock == LockResult::HeldElsewhere) return {};
+  int code = SettleJournal(state, file, status, journal, look, notice);
+  if (lock == LockResult::Taken) calls.Unlock(file);
+  if (code != 0)
+    return LoadFailed(state.Stop, SystemFailure(calls, code, FileOperation::Write, place::LoadRead,
+                                                "could not put back the old records of " +
+                                                    state.Path + " from " + look.InWords));
+  return {};
+}
+
 // One open and read of the whole file into bytes (room for LoadCapacity);
 // Moving when a writer changed it meanwhile.
 LoadResult ReadOnce(UserFile::State& state, LoadAccess access, uint8_t* bytes, size_t& count,
-                    FileStatus& status, Read& how) {
+                    FileStatus& status, Read& how, std::string& notice) {
   FileCalls& calls = *state.Calls;
   const StopControl& stop = state.Stop;
   const std::string& path = state.Path;
@@ -140,6 +182,19 @@ LoadResult ReadOnce(UserFile::State& state, LoadAccess access, uint8_t* bytes, s
   if (opened.Kind != FileKind::Regular) return LoadFailed(stop, NotARegularFile(path));
   if (IoResult r = ResolveFolder(state, file.Get(), opened); r.Failed())
     return LoadFailed(stop, std::move(r));
+  std::optional<std::vector<uint8_t>> fromJournal;
+  if (LoadResult r = LookForJournal(state, access, file.Get(), opened, fromJournal, notice);
+      r.Outcome != LoadOutcome::Loaded)
+    return r;
+  if (fromJournal) {
+    // The torn file is not read at all.
+    count = fromJournal->size() < LoadCapacity ? fromJournal->size() : LoadCapacity;
+    if (count > 0) std::memcpy(bytes, fromJournal->data(), count);
+    status = opened;
+    status.Size = static_cast<long long>(fromJournal->size());
+    how = Read::Still;
+    return {};
+  }
 
   // A writer that locks is let finish; one that holds on too long is not
   // waited for: a write-back compares before it writes anyway.
@@ -178,22 +233,33 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[LoadCapacity]);
   size_t count = 0;
   FileStatus status;
+  std::string notice;
   if (LoadResult r = ReadUntilStill(
           stop, path,
-          [&](Read& how) { return ReadOnce(state, access, bytes.get(), count, status, how); },
+          [&](Read& how) {
+            return ReadOnce(state, access, bytes.get(), count, status, how, notice);
+          },
           [&] { return PauseForLock(*state.Calls, stop); });
-      r.Outcome != LoadOutcome::Loaded)
+      r.Outcome != LoadOutcome::Loaded) {
+    r.Notice = std::move(notice);
     return r;
+  }
 
   // Loading only the first records would drop the rest at the next write-back.
-  if (count >= LoadCapacity) return LoadFailed(stop, TooManyRecordsFailure(path, status.Size));
-  if (LoadResult r = DecodeRecords(stop, path, bytes.get(), count, table);
-      r.Outcome != LoadOutcome::Loaded)
+  if (count >= LoadCapacity) {
+    LoadResult r = LoadFailed(stop, TooManyRecordsFailure(path, status.Size));
+    r.Notice = std::move(notice);
     return r;
+  }
+  if (LoadResult r = DecodeRecords(stop, path, bytes.get(), count, table);
+      r.Outcome != LoadOutcome::Loaded) {
+    r.Notice = std::move(notice);
+    return r;
+  }
   RememberedFile& remembered = state.Remembered;
   remembered.Status = status;
   // A load starts a session: its first write-back keeps the backup.
   state.BackupKept = false;
   remembered.Bytes.assign(bytes.get(), bytes.get() + count);
-  return {};
+  return {LoadOutcome::Loaded, {}, std::move(notice)};
 }

@@ -16,6 +16,8 @@ RepairResult Repaired(StepResult step) {
       return {};
     case Step::Interrupted:
       return {RepairOutcome::Interrupted, {}};
+    case Step::Changed:
+      return {RepairOutcome::ChangedOnDisk, {}};
     case Step::Refused:
     case Step::Failed:
       break;

@@ -14,14 +14,16 @@ LoadResult DecodeRecords(const StopControl& stop, const std::string& path, const
   int slot = 0;
   do {
     ++slot;
-    if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}};
+    if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}, {}};
     size_t at = static_cast<size_t>(slot - 1) * RecordSize;
     if (at + RecordSize > count) {
       // A failure while a stop is pending counts as the stop.
-      if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}};
-      return {LoadOutcome::Failed, Failure(error_number::ShortRead, place::LoadRead,
-                                           path + " ended inside record " + std::to_string(slot) +
-                                               (slot == 1 ? ": it holds no whole record." : "."))};
+      if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}, {}};
+      return {LoadOutcome::Failed,
+              Failure(error_number::ShortRead, place::LoadRead,
+                      path + " ended inside record " + std::to_string(slot) +
+                          (slot == 1 ? ": it holds no whole record." : ".")),
+              {}};
     }
     UserRecord record;
     std::memcpy(record.Bytes.data(), bytes + at, RecordSize);

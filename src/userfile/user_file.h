@@ -86,6 +86,9 @@ enum class LoadOutcome {
 struct LoadResult {
   LoadOutcome Outcome = LoadOutcome::Loaded;
   IoResult Failure;
+  // What the load found and did besides (a write-back cut off, its old
+  // records put back), for the operator before anything else; or empty.
+  std::string Notice;
 };
 
 // How the load opens the file: for the editor it must be writable even to be

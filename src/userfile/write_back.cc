@@ -16,7 +16,18 @@ StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
     return StepFailed(
         Failure(error_number::AccessDenied, place::WriteCreate,
                 FolderInWords(state.Path) + " does not allow creating " + state.Path + "."));
-  return RewriteInPlace(state, table, bytes, old, written);
+  return RewriteInPlace(state, table, bytes, old, oldStatus, written);
+}
+
+bool StillAsChecked(UserFile::State& state, FileId file, const FileStatus& checked) {
+  FileCalls& calls = *state.Calls;
+  const RememberedFile& remembered = state.Remembered;
+  FileStatus there;
+  int code = calls.StatusInFolder(remembered.Folder, remembered.Name, there);
+  if (file == NoFile) return code != 0 || there.Kind != FileKind::Regular;
+  FileStatus now;
+  return code == 0 && there.SameFile(checked) && calls.Status(file, now) == 0 &&
+         now.SameState(checked);
 }
 
 namespace {
@@ -44,6 +55,7 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
   StepResult r =
       WriteByEitherStrategy(state, table, bytes, old.Open() ? old.Get() : NoFile, now, written);
   if (r.Outcome == Step::Interrupted) return Stopped;
+  if (r.Outcome == Step::Changed) return {WriteBackOutcome::ChangedOnDisk, {}};
   if (r.Outcome != Step::Done) return WriteFailed(stop, std::move(r.Failure));
 
   if (old.Open())

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "userfile/journal.h"
 #include "userfile/path_words.h"
 #include "userfile/table_bytes.h"
 #include "userfile/write_back_steps.h"
@@ -108,6 +109,18 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
     // A name that keeps changing under us is a file another program is
     // busy with; nothing is written.
     if (attempt == 10) return Changed;
+  }
+  // A write-back of the file cut off since the load left its old records
+  // in a journal: they are put back before anything is compared, and no
+  // stale journal may outlive this write-back.
+  if (old.Open()) {
+    Journal journal(calls);
+    JournalLook look = FindJournal(state, now, journal);
+    std::string notice;
+    if (int code = SettleJournal(state, old.Get(), now, journal, look, notice); code != 0)
+      return WriteFailed(stop, SystemFailure(calls, code, FileOperation::Write, place::WriteOpen,
+                                             "could not put back the old records of " + state.Path +
+                                                 " from " + look.InWords));
   }
   if (mode != WriteBackMode::OverwriteAnyway) {
     if (!old.Open() || !now.SameFile(remembered.Status)) return Changed;

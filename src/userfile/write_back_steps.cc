@@ -24,7 +24,7 @@ size_t FittingPrefix(const std::string& text, size_t room) {
 int HiddenFile::Create(const FolderRef& folder, const char* prefix, const std::string& baseName,
                        const char* suffix) {
   static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr size_t TagLength = 6;
+  constexpr size_t TagLength = HiddenTagLength;
   // A long name is cut so that the hidden one still fits.
   const size_t fixed = std::strlen(prefix) + std::strlen(suffix) + TagLength;
   const size_t room = calls_.NameMax() > fixed ? calls_.NameMax() - fixed : 0;
@@ -36,6 +36,9 @@ int HiddenFile::Create(const FolderRef& folder, const char* prefix, const std::s
     for (size_t i = 0; i < TagLength; ++i, value /= 62) name += Letters[value % 62];
     code = calls_.CreateExclusive(folder, name, File.Slot());
     if (code == 0) {
+      // Locked while it lives, so that the next start can tell a file that
+      // a killed write-back left from one a running write-back holds.
+      calls_.TryLock(File.Get(), LockKind::Exclusive);
       Folder = &folder;
       Name = name;
       return 0;
@@ -69,6 +72,24 @@ void HiddenFile::Keep() {
 
 std::string HiddenFile::InWords() const {
   return calls_.PathInWords(*Folder, Name);
+}
+
+void RemoveLeftovers(UserFile::State& state) {
+  FileCalls& calls = *state.Calls;
+  const RememberedFile& remembered = state.Remembered;
+  for (const char* suffix : {".new-", ".bak-"}) {
+    const std::string prefix = "." + remembered.Name + suffix;
+    std::vector<std::string> names;
+    if (calls.ListNames(remembered.Folder, prefix, names) != 0) continue;
+    for (const std::string& name : names) {
+      if (name.size() != prefix.size() + HiddenTagLength) continue;
+      OpenedFile left(calls);
+      if (calls.OpenInFolder(remembered.Folder, name, left.Slot()) != 0) continue;
+      if (calls.TryLock(left.Get(), LockKind::Exclusive) != LockResult::Taken) continue;
+      left.Reset();
+      calls.Remove(remembered.Folder, name);
+    }
+  }
 }
 
 int CopyFileBytes(FileCalls& calls, FileId from, FileId to) {

@@ -71,6 +71,14 @@ class HiddenFile {
   bool noted_ = false;
 };
 
+// The letters that make a hidden file's name its own.
+constexpr size_t HiddenTagLength = 6;
+
+// Removes what a write-back that was killed left beside the file: a new
+// file never renamed into place, a backup copy never finished. A hidden
+// file that a running write-back holds (its lock tells) is left.
+void RemoveLeftovers(UserFile::State& state);
+
 // Copies every byte from one file to the other, from the start, and cuts
 // the target to that length: 0, or the code.
 int CopyFileBytes(FileCalls& calls, FileId from, FileId to);
@@ -99,10 +107,19 @@ StepResult ReplaceByRename(UserFile::State& state, const UserTable& table,
                            const std::vector<uint8_t>& bytes, FileId old,
                            const FileStatus& oldStatus, FileStatus& written);
 
-// Overwrites the old file and cuts it to length, after a flushed recovery
-// copy; a failure part-way puts the old bytes back.
+// Overwrites the old file and cuts it to length, after its old bytes are in
+// a flushed journal (journal.h); a failure part-way puts them back. status:
+// the file as the check found it.
 StepResult RewriteInPlace(UserFile::State& state, const UserTable& table,
-                          const std::vector<uint8_t>& bytes, FileId file, FileStatus& written);
+                          const std::vector<uint8_t>& bytes, FileId file, const FileStatus& status,
+                          FileStatus& written);
+
+// The last check before the commit, under the lock: the open file is as the
+// check before writing found it (checked: identity, size and times), and
+// the name still leads to it; or, with no file (NoFile), the name still
+// holds no regular file. A writer that takes no lock is caught unless it
+// writes within the instant between this and the commit.
+bool StillAsChecked(UserFile::State& state, FileId file, const FileStatus& checked);
 
 // Copies the old file, as the name holds it now, to a hidden file and
 // renames that over the backup's name: an older backup, or a link put in

@@ -1,61 +1,39 @@
 // The write-back for a file that a rename may not replace (other hard links,
 // an identity that a new file cannot take, a folder that refuses new files
 // or the rename, another program's hold on it): the old file is rewritten
-// through its open file, after a flushed recovery copy of its bytes. A
-// failure part-way writes those bytes back; where even that fails, the copy
-// stays and the sentence names it.
+// through its open file, after its old bytes are in a flushed journal
+// (journal.h). A failure part-way puts those bytes back; where even that
+// fails, the journal stays, and the next start puts them back.
+#include "userfile/journal.h"
 #include "userfile/write_back_steps.h"
 
-namespace {
-
-// The recovery copy goes beside the file when the folder takes new files,
-// else into the user's own folders. 0, or the code of the try beside the
-// file.
-int CreateRecoveryCopy(UserFile::State& state, HiddenFile& copy, OpenedFolder& otherFolder) {
-  FileCalls& calls = *state.Calls;
-  const RememberedFile& remembered = state.Remembered;
-  int code = copy.Create(remembered.Folder, ".", remembered.Name, ".recovery-");
-  if (code == 0 || !(calls.Refused(code) || calls.ReadOnlyPlace(code))) return code;
-  for (int index = 0; index < OtherFolderCount; ++index) {
-    calls.CloseFolder(otherFolder.Folder);
-    if (calls.OpenOtherFolder(index, otherFolder.Folder) &&
-        copy.Create(otherFolder.Folder, "usredit-", remembered.Name, ".recovery-") == 0)
-      return 0;
-  }
-  return code;
-}
-
-}  // namespace
-
 StepResult RewriteInPlace(UserFile::State& state, const UserTable& table,
-                          const std::vector<uint8_t>& bytes, FileId file, FileStatus& written) {
+                          const std::vector<uint8_t>& bytes, FileId file, const FileStatus& status,
+                          FileStatus& written) {
   FileCalls& calls = *state.Calls;
   StopControl& stop = state.Stop;
-  const std::string what = "could not make a recovery copy of " + state.Path;
-  OpenedFolder otherFolder(calls);
-  HiddenFile copy(calls);
-  if (int code = CreateRecoveryCopy(state, copy, otherFolder); code != 0)
-    return StepFailedOrStopped(calls, code, FileOperation::Open, place::WriteRecoveryCopy, what);
-  int code = CopyFileBytes(calls, file, copy.File.Get());
-  if (code == 0) code = calls.Flush(copy.File.Get());
-  if (code != 0) {
-    copy.Remove();
-    return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteRecoveryCopy, what);
-  }
-  if (stop.StopRequested()) {
-    copy.Remove();
-    return {Step::Interrupted, {}};
-  }
+  Journal journal(calls);
+  std::vector<uint8_t> old;
+  if (StepResult r = WriteJournal(state, file, status, journal, old); r.Outcome != Step::Done)
+    return r;
+  auto discard = [&](StepResult r) {
+    calls.ForgetHiddenFile();
+    journal.Remove();
+    return r;
+  };
+  if (stop.StopRequested()) return discard({Step::Interrupted, {}});
+  if (!StillAsChecked(state, file, status)) return discard({Step::Changed, {}});
 
+  // From the first overwrite on, the journal is the way back: a crash
+  // leaves it for the next start.
   stop.BeginCommit();
+  calls.ForgetHiddenFile();
   auto restore = [&](IoResult failure) {
-    if (CopyFileBytes(calls, copy.File.Get(), file) == 0 && calls.Flush(file) == 0) {
-      copy.Remove();
+    if (PlayBack(state, file, old, journal) == 0)
       failure.Detail += " " + state.Path + " was put back as it was.";
-    } else {
-      failure.Detail += " The old records are kept in " + copy.InWords() + ".";
-      copy.Keep();
-    }
+    else
+      failure.Detail += " The old records are kept in " + journal.InWords() +
+                        ", and the next start of the editor puts them back.";
     stop.EndCommit();
     return StepFailed(std::move(failure));
   };
@@ -69,7 +47,7 @@ StepResult RewriteInPlace(UserFile::State& state, const UserTable& table,
     return restore(SystemFailure(calls, failed, FileOperation::Sync, place::WriteSync,
                                  "could not flush " + state.Path));
   if (calls.Status(file, written) != 0) written.Size = newSize;
-  copy.Remove();
+  journal.Remove();
   stop.EndCommit();
   return {};
 }

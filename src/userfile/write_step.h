@@ -1,6 +1,7 @@
 // What a step of a write-back hands back, on every system: Done, Refused
-// (nothing changed: try the next strategy), Interrupted (the program asked
-// to stop) or Failed with the IoResult.
+// (nothing changed: try the next strategy), Changed (the file changed under
+// the lock after it was checked: nothing written), Interrupted (the program
+// asked to stop) or Failed with the IoResult.
 #pragma once
 
 #include <utility>
@@ -9,7 +10,7 @@
 #include "userfile/stop_control.h"
 #include "userfile/user_file.h"
 
-enum class Step { Done, Refused, Interrupted, Failed };
+enum class Step { Done, Refused, Changed, Interrupted, Failed };
 
 struct StepResult {
   Step Outcome = Step::Done;

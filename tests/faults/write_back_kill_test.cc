@@ -11,7 +11,10 @@
 
 #include "support/players.h"
 #include "support/record_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "userfile/user_file.h"
+#include "userfile/user_table.h"
 
 namespace fs = std::filesystem;
 
@@ -92,12 +95,27 @@ TEST(WriteBackKill, TheFileIsAlwaysTheOldOneOrTheNewOne) {
   EXPECT_EQ(killed, static_cast<int>(faults.size()) - 1);
 }
 
-// The recovery copies an in-place rewrite left in the current folder.
-std::vector<fs::path> RecoveryCopies() {
-  std::vector<fs::path> out;
+// Hidden files (the write-back's own all start with a dot) in the folder.
+std::vector<std::string> HiddenFiles() {
+  std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator("."))
-    if (e.path().filename().string().starts_with(".QUIZMAR.USR.recovery-")) out.push_back(e.path());
+    if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
   return out;
+}
+
+// The next start after a write-back was cut off, in-process: a load that
+// may write the file. The records it shows, as the file's bytes, and what
+// it said.
+std::vector<unsigned char> NextStart(std::string& notice) {
+  UserFile file;
+  UserTable table;
+  LoadResult r = LoadUserFile(file, table);
+  notice = r.Notice;
+  if (r.Outcome != LoadOutcome::Loaded) return {};
+  std::vector<unsigned char> bytes;
+  for (int slot = 1; slot <= table.RecordCount; ++slot)
+    bytes.insert(bytes.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+  return bytes;
 }
 
 // The new bytes a write-back of the old file gives, from an undisturbed run.
@@ -113,8 +131,8 @@ TEST(WriteBackInPlace, AFailureAtEachStepPutsTheOldFileBack) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   const auto old = FileBytes(Players());
   const auto fresh = FreshBytes(old);
-  // Write 1 is the recovery copy, 2 the whole table; then the cut and the
-  // flushes of the copy and of the file.
+  // Write 1 is the journal, 2 the whole table; then the cut and the
+  // flushes of the journal and of the file.
   std::vector<std::string> faults;
   for (int k : {1, 2}) faults.push_back("inject=write:error=EIO:when=" + std::to_string(k));
   faults.push_back("inject=write:error=ENOSPC:when=2");
@@ -130,18 +148,26 @@ TEST(WriteBackInPlace, AFailureAtEachStepPutsTheOldFileBack) {
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadBytes("QUIZMAR.USR"), old);
     EXPECT_TRUE(fs::equivalent("QUIZMAR.USR", "link"));
-    EXPECT_TRUE(RecoveryCopies().empty());
+    EXPECT_EQ(HiddenFiles(), std::vector<std::string>{});
   }
 }
 
-TEST(WriteBackInPlace, KilledAtEachStepTheOldFileSurvivesSomewhere) {
+// Killed at each step of a rewrite in place, the next start shows exactly
+// the old records or exactly the new ones, says so when it put the old ones
+// back, and leaves no hidden file; a listing before it shows the same and
+// writes nothing.
+TEST(WriteBackInPlace, KilledAtEachStepTheNextStartShowsTheOldOrTheNew) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   const auto old = FileBytes(Players());
   const auto fresh = FreshBytes(old);
   std::vector<std::string> faults;
+  // Write 1 is the journal, 2 the table; fsync 1 the journal, 2 its
+  // folder, 3 the file; the unlink removes the journal.
   for (int k : {1, 2}) faults.push_back("inject=write:signal=KILL:when=" + std::to_string(k));
   faults.push_back("inject=ftruncate:signal=KILL:when=1");
-  for (int k : {1, 2}) faults.push_back("inject=fsync:signal=KILL:when=" + std::to_string(k));
+  for (int k : {1, 2, 3, 4}) faults.push_back("inject=fsync:signal=KILL:when=" + std::to_string(k));
+  faults.push_back("inject=unlinkat:signal=KILL:when=1");
+  int putBack = 0;
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault);
     TempFolder folder;
@@ -149,13 +175,32 @@ TEST(WriteBackInPlace, KilledAtEachStepTheOldFileSurvivesSomewhere) {
     fs::create_hard_link("QUIZMAR.USR", "link");
     int status = RunWriteBack(fault);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    auto after = ReadBytes("QUIZMAR.USR");
-    auto copies = RecoveryCopies();
-    ASSERT_LE(copies.size(), 1u);
-    bool recoverable = !copies.empty() && ReadBytes(copies[0]) == old;
-    EXPECT_TRUE(after == old || after == fresh || recoverable)
-        << "a mix of " << after.size() << " bytes and no copy of the old ones";
+
+    // A reader sees the old records or the new and changes nothing.
+    const auto torn = ReadBytes("QUIZMAR.USR");
+    const auto hidden = HiddenFiles();
+    ProgramRun listed = RunProgram({USREDIT_BINARY, "--export=csv"}, ".");
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), torn);
+    EXPECT_EQ(HiddenFiles(), hidden);
+
+    std::string notice;
+    auto shown = NextStart(notice);
+    EXPECT_TRUE(shown == old || shown == fresh) << "a mix of " << shown.size() << " bytes";
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), shown);
+    EXPECT_TRUE(fs::equivalent("QUIZMAR.USR", "link"));
+    EXPECT_EQ(HiddenFiles(), std::vector<std::string>{});
+    if (!notice.empty()) {
+      EXPECT_EQ(notice,
+                "QUIZMAR.USR was being rewritten when the write-back was cut off; its old "
+                "records were put back.");
+      EXPECT_EQ(shown, old);
+      ++putBack;
+    }
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, RunProgram({USREDIT_BINARY, "--export=csv"}, ".").out);
   }
+  // The kills after the journal and before its removal put the old back.
+  EXPECT_GE(putBack, 3);
 }
 
 TEST(WriteBackStop, AStopBeforeTheCommitLeavesTheOldFileAndNoOtherFile) {
@@ -172,7 +217,7 @@ TEST(WriteBackStop, AStopBeforeTheCommitLeavesTheOldFileAndNoOtherFile) {
       // SIGUSR1 stands for Ctrl-Break: the runner's handler only sets the flag.
       {"during the new file", "inject=write:signal=USR1:when=1", false, InterruptedStatus},
       {"at its flush", "inject=fsync:signal=USR1:when=1", false, InterruptedStatus},
-      {"during the recovery copy", "inject=write:signal=USR1:when=1", true, InterruptedStatus},
+      {"during the journal", "inject=write:signal=USR1:when=1", true, InterruptedStatus},
       // Once the overwrite has begun it finishes.
       {"during the overwrite", "inject=write:signal=USR1:when=2", true, 0},
   };
@@ -225,8 +270,9 @@ TEST(WriteBackWrites, TheWholeTableGoesOutInOneWrite) {
     std::vector<long> writes;
   } cases[] = {
       {"by rename", false, {334 * 45}},
-      // The recovery copy of the old file, then the table over it.
-      {"in place", true, {500 * 45, 334 * 45}},
+      // The journal of the old file (a header of 32 bytes and a trailer of
+      // 16 around its bytes), then the table over it.
+      {"in place", true, {32 + 500 * 45 + 16, 334 * 45}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -67,7 +67,8 @@ class FaultyCalls final : public FileCalls {
     return inner_->Flush(file);
   }
   int Close(FileId file) override {
-    // The file is closed whatever the answer, as a failed close still closes.
+    // The file is closed whatever the answer, as a failed close still
+    // closes, and as a dead program's files are.
     int code = inner_->Close(file);
     if (Fault f = Hit("Close"); f != Fault::None) return Code(f);
     return code;
@@ -76,7 +77,9 @@ class FaultyCalls final : public FileCalls {
     if (Fault f = Hit("TryLock"); f != Fault::None) return LockResult::HeldElsewhere;
     return inner_->TryLock(file, kind);
   }
-  void Unlock(FileId file) override { inner_->Unlock(file); }
+  void Unlock(FileId file) override {
+    if (!Dead()) inner_->Unlock(file);
+  }
   int CreateExclusive(const FolderRef& folder, const std::string& name, FileId& file) override {
     if (Fault f = Hit("CreateExclusive"); f != Fault::None) return Code(f);
     return inner_->CreateExclusive(folder, name, file);
@@ -113,6 +116,11 @@ class FaultyCalls final : public FileCalls {
     if (Fault f = Hit("Remove"); f != Fault::None) return Code(f);
     return inner_->Remove(folder, name);
   }
+  int ListNames(const FolderRef& folder, const std::string& prefix,
+                std::vector<std::string>& names) override {
+    if (Fault f = Hit("ListNames"); f != Fault::None) return Code(f);
+    return inner_->ListNames(folder, prefix, names);
+  }
   int FlushFolder(const FolderRef& folder) override {
     if (Fault f = Hit("FlushFolder"); f != Fault::None) return Code(f);
     return inner_->FlushFolder(folder);
@@ -124,7 +132,7 @@ class FaultyCalls final : public FileCalls {
   uint64_t Unpredictable() override { return inner_->Unpredictable(); }
   long long Now() override { return inner_->Now() + waited_; }
   void NoteHiddenFile(const FolderRef& folder, const std::string& name) override {
-    inner_->NoteHiddenFile(folder, name);
+    if (!Dead()) inner_->NoteHiddenFile(folder, name);
   }
   void ForgetHiddenFile() override { inner_->ForgetHiddenFile(); }
   bool Interrupted(int code) override { return inner_->Interrupted(code); }
@@ -155,6 +163,10 @@ class FaultyCalls final : public FileCalls {
     if (plan_ == nullptr) return Fault::None;
     int number = ++plan_->CallsMade;
     plan_->Trace += std::to_string(number) + ":" + call + " ";
+    if (plan_->Kind == Fault::Killed && number >= plan_->FailCall) {
+      if (plan_->HitCall.empty()) plan_->HitCall = call;
+      return Fault::Killed;
+    }
     if (plan_->Kind == Fault::None || number != plan_->FailCall) return Fault::None;
     plan_->HitCall = call;
     if (plan_->Kind == Fault::Changed) {
@@ -162,6 +174,11 @@ class FaultyCalls final : public FileCalls {
       return Fault::None;
     }
     return plan_->Kind;
+  }
+
+  bool Dead() const {
+    return plan_ != nullptr && plan_->Kind == Fault::Killed && plan_->FailCall > 0 &&
+           plan_->CallsMade >= plan_->FailCall;
   }
 
   int Code(Fault fault) {

@@ -16,6 +16,7 @@ enum class Fault {
   NoSpace,        // the call fails as on a full disk
   HeldElsewhere,  // an open or a lock: another program holds the file
   Changed,        // another writer changes the file, then the call goes ahead
+  Killed,         // the program dies at the call: from it on no call has any effect
 };
 
 // What the wrapped calls do; the test keeps it and may change it between

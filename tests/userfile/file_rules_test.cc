@@ -234,3 +234,77 @@ TEST(FileRulesFaults, TheRepairOfADamagedFileLeavesItOrAWholeOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records a load that may write the file shows, as the file's bytes,
+// and what it said; empty when it did not load.
+Bytes LoadedBytes(LoadAccess access, std::string& notice) {
+  UserFile file("QUIZMAR.USR", false, nullptr, InstantPauseFileCalls());
+  UserTable table;
+  LoadResult r = LoadUserFile(file, table, access);
+  notice = r.Notice;
+  if (r.Outcome != LoadOutcome::Loaded) return {};
+  Bytes bytes;
+  for (int slot = 1; slot <= table.RecordCount; ++slot)
+    bytes.insert(bytes.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+  return bytes;
+}
+
+// A write-back that dies at each of its calls in turn, and the next start
+// after it: a reader first, which must change nothing, then an opener that
+// may write, which must leave the file whole and nothing hidden beside it.
+void KilledAtEveryCallThenOpened(bool linked) {
+  const int count = 4;
+  const Bytes old = FileBytes(Players(count));
+  const Bytes fresh = WithoutFirst(count);
+  int putBack = 0;
+  auto run = [&](FaultPlan& plan, Fault fault, int call) {
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", old);
+    if (linked) fs::create_hard_link("QUIZMAR.USR", "LINK.USR");
+    {
+      UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+      UserTable table;
+      ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+      table[1].Deleted = 1;
+      plan.Arm(fault, call);
+      WriteUserTable(userFile, table, WriteBackMode::WaitForLock);
+    }
+    if (fault == Fault::None) return;
+    SCOPED_TRACE(plan.Trace);
+    const Bytes left = ReadBytes("QUIZMAR.USR");
+    std::string notice;
+    const Bytes read = LoadedBytes(LoadAccess::ReadOnly, notice);
+    EXPECT_TRUE(read == old || read == fresh) << "a mix of " << read.size() << " bytes";
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), left);
+    const Bytes opened = LoadedBytes(LoadAccess::ReadWrite, notice);
+    EXPECT_EQ(opened, read);
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), opened);
+    if (linked) {
+      EXPECT_EQ(ReadBytes("LINK.USR"), opened);
+    }
+    EXPECT_EQ(HiddenLeftovers(), std::vector<std::string>{});
+    if (!notice.empty()) ++putBack;
+  };
+  const int calls = CallsOf(run);
+  ASSERT_GT(calls, 5);
+  for (int call = 1; call <= calls; ++call) {
+    SCOPED_TRACE("killed at call " + std::to_string(call));
+    FaultPlan plan;
+    run(plan, Fault::Killed, call);
+  }
+  if (linked) {
+    EXPECT_GT(putBack, 0);
+  }
+}
+
+TEST(FileRulesKills, ARenameKilledAtEveryCallLeavesTheOldOrTheNewAndNothingHidden) {
+  KilledAtEveryCallThenOpened(false);
+}
+
+TEST(FileRulesKills, AnInPlaceRewriteKilledAtEveryCallIsPutBackOrKept) {
+  KilledAtEveryCallThenOpened(true);
+}
+
+}  // namespace
