@@ -308,3 +308,54 @@ TEST(FileRulesKills, AnInPlaceRewriteKilledAtEveryCallIsPutBackOrKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program that takes no lock changes the file while the write-back
+// flushes what it wrote (the new file, or the journal): the last check
+// before the commit sees it, nothing is written, and the change stays.
+TEST(FileRulesChanges, AChangeDuringTheFlushIsKeptAndNothingIsWritten) {
+  const int count = 4;
+  const Bytes old = FileBytes(Players(count));
+  Bytes theirs = old;
+  theirs[1] = 'Z';
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "in place" : "by rename");
+    // The flushes of a clean run, by call number.
+    std::vector<int> flushes;
+    for (int pass = 0; pass < 2; ++pass) {
+      TempFolder folder;
+      WriteBytes("QUIZMAR.USR", old);
+      if (linked) fs::create_hard_link("QUIZMAR.USR", "LINK.USR");
+      FaultPlan plan;
+      plan.OtherWriter = [&] { WriteBytes("QUIZMAR.USR", theirs); };
+      UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+      UserTable table;
+      ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+      table[1].Deleted = 1;
+      if (pass == 0) {
+        plan.Arm(Fault::None, 0);
+        ASSERT_EQ(WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Outcome,
+                  WriteBackOutcome::Written);
+        size_t at = 0;
+        for (int call = 1; (at = plan.Trace.find(std::to_string(call) + ":", at)) !=
+                           std::string::npos;
+             ++call)
+          if (plan.Trace.compare(at, std::to_string(call).size() + 6,
+                                 std::to_string(call) + ":Flush") == 0)
+            flushes.push_back(call);
+        ASSERT_FALSE(flushes.empty()) << plan.Trace;
+        continue;
+      }
+      // The first flush is of what the write-back wrote, before the commit.
+      plan.Arm(Fault::Changed, flushes.front());
+      WriteBackResult r = WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+      SCOPED_TRACE(plan.Trace);
+      EXPECT_EQ(r.Outcome, WriteBackOutcome::ChangedOnDisk) << r.Failure.Detail;
+      EXPECT_EQ(ReadBytes("QUIZMAR.USR"), theirs);
+      EXPECT_EQ(HiddenLeftovers(), std::vector<std::string>{});
+    }
+  }
+}
+
+}  // namespace
