@@ -115,9 +115,13 @@ class FileCalls {
   virtual LockResult TryLock(FileId file, LockKind kind) = 0;
   virtual void Unlock(FileId file) = 0;
 
-  // Creates a new file under the name in the folder, exclusively, readable
-  // and writable by the user alone, and opens it for reading and writing.
-  virtual int CreateExclusive(const FolderRef& folder, const std::string& name, FileId& file) = 0;
+  // Creates a new file under the name in the folder, exclusively, and opens
+  // it for reading and writing. On POSIX systems only the user may use it
+  // (0600) until it takes another identity; onlyTheUser: so too where files
+  // take the folder's access list (Windows), for a copy of the user's own
+  // (a journal, a rescue copy) that no other user may read.
+  virtual int CreateExclusive(const FolderRef& folder, const std::string& name, bool onlyTheUser,
+                              FileId& file) = 0;
   // Gives the new file the old one's identity (owner, group, mode, access
   // list, attributes): false when it cannot be the same file to its users,
   // and must not take the old one's place.

@@ -200,7 +200,8 @@ class PosixFileCalls final : public FileCalls {
     flock(Fd(file), LOCK_UN);
   }
 
-  int CreateExclusive(const FolderRef& folder, const std::string& name, FileId& file) override {
+  int CreateExclusive(const FolderRef& folder, const std::string& name, bool,
+                      FileId& file) override {
     int fd = Retrying(stop_, [&] {
       return openat(Fd(folder.Id), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0600);

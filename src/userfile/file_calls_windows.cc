@@ -5,6 +5,8 @@
 // or a write-back runs; and GetLastError as the code. Nothing here is
 // interrupted by a signal.
 #include <windows.h>
+// After windows.h, which they need.
+#include <sddl.h>
 
 #include <cstddef>
 #include <cstring>
@@ -137,6 +139,70 @@ DWORD RenameOverPath(const std::wstring& from, const std::wstring& to) {
   return GetLastError();
 }
 
+// The console's own names open the console, whatever folder they are in,
+// and are no user file: CON, CONIN$ and CONOUT$, with any extension.
+bool IsConsoleName(const std::string& path) {
+  std::string name = PathBaseName(path);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name == "CON" || name == "CONIN$" || name == "CONOUT$";
+}
+
+// A path too long for the plain form (MAX_PATH, with room for a hidden
+// file's name beside it) in the \\?\ form that lifts the limit: made whole
+// first, since that form takes no relative parts.
+std::wstring LongForm(const std::wstring& path) {
+  constexpr size_t Room = MAX_PATH - 40;
+  if (path.size() < Room || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::vector<wchar_t> whole(length + 1);
+  length = GetFullPathNameW(path.c_str(), length + 1, whole.data(), nullptr);
+  if (length == 0 || length > whole.size()) return path;
+  std::wstring full(whole.data(), length);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// A security descriptor that lets the user alone use a file: a protected
+// access list of one entry, for the user the program runs as.
+class UserOnlySecurity {
+ public:
+  UserOnlySecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<uint8_t> user(size);
+    wchar_t* sid = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+      std::wstring text = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                           &descriptor_, nullptr);
+      LocalFree(sid);
+    }
+    CloseHandle(token);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = descriptor_;
+    attributes_.bInheritHandle = FALSE;
+  }
+  ~UserOnlySecurity() {
+    if (descriptor_ != nullptr) LocalFree(descriptor_);
+  }
+  UserOnlySecurity(const UserOnlySecurity&) = delete;
+  UserOnlySecurity& operator=(const UserOnlySecurity&) = delete;
+  // Null where the system could not say who the user is.
+  SECURITY_ATTRIBUTES* Get() { return descriptor_ != nullptr ? &attributes_ : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
 int Code(BOOL ok) {
   return ok ? 0 : static_cast<int>(GetLastError());
 }
@@ -144,7 +210,9 @@ int Code(BOOL ok) {
 class WindowsFileCalls final : public FileCalls {
  public:
   int OpenAsNamed(const std::string& path, OpenFor access, FileId& file) override {
-    const std::wstring wide = WideFromUtf8(path);
+    file = NoFile;
+    if (IsConsoleName(path)) return NotARegularFile;
+    const std::wstring wide = LongForm(WideFromUtf8(path));
     HANDLE handle =
         OpenByName(wide, access == OpenFor::Reading ? Access::ReadOnly : Access::ReadWrite);
     file = Id(handle);
@@ -155,15 +223,26 @@ class WindowsFileCalls final : public FileCalls {
     return static_cast<int>(code);
   }
 
-  int ResolveFolder(const std::string&, FileId opened, FolderRef& folder,
+  // As the system resolves the open file's path (links and junctions
+  // followed); where it cannot say (Wine, for a path longer than MAX_PATH),
+  // the path as given made whole. The rules check that the name found leads
+  // to the file opened either way.
+  int ResolveFolder(const std::string& path, FileId opened, FolderRef& folder,
                     std::string& name) override {
     folder = {};
     std::vector<wchar_t> resolved(32768);
     DWORD length = GetFinalPathNameByHandleW(Handle(opened), resolved.data(), 32768,
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return static_cast<int>(GetLastError());
-    if (length >= 32768) return ERROR_FILENAME_EXCED_RANGE;
-    std::wstring whole(resolved.data(), length);
+    std::wstring whole;
+    if (length > 0 && length < 32768) {
+      whole.assign(resolved.data(), length);
+    } else {
+      DWORD code = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+      length =
+          GetFullPathNameW(LongForm(WideFromUtf8(path)).c_str(), 32768, resolved.data(), nullptr);
+      if (length == 0 || length >= 32768) return static_cast<int>(code);
+      whole = LongForm(std::wstring(resolved.data(), length));
+    }
     size_t slash = whole.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return ERROR_BAD_PATHNAME;
     std::wstring folderPath = whole.substr(0, slash);
@@ -181,7 +260,7 @@ class WindowsFileCalls final : public FileCalls {
     DWORD length = GetFullPathNameW(given.c_str(), 32768, resolved.data(), nullptr);
     if (length == 0) return static_cast<int>(GetLastError());
     if (length >= 32768) return ERROR_FILENAME_EXCED_RANGE;
-    std::wstring whole(resolved.data(), length);
+    std::wstring whole = LongForm(std::wstring(resolved.data(), length));
     DWORD attributes = GetFileAttributesW(whole.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ERROR_DIRECTORY;
@@ -190,7 +269,7 @@ class WindowsFileCalls final : public FileCalls {
   }
 
   bool FolderIsGone(const std::string& path) override {
-    return !IsFolder(WideFromUtf8(FolderAsGiven(path)));
+    return !IsFolder(LongForm(WideFromUtf8(FolderAsGiven(path))));
   }
 
   bool FolderStillThere(const FolderRef& folder) override {
@@ -277,9 +356,11 @@ class WindowsFileCalls final : public FileCalls {
     UnlockFileEx(Handle(file), 0, MAXDWORD, MAXDWORD, &from);
   }
 
-  int CreateExclusive(const FolderRef& folder, const std::string& name, FileId& file) override {
+  int CreateExclusive(const FolderRef& folder, const std::string& name, bool onlyTheUser,
+                      FileId& file) override {
+    SECURITY_ATTRIBUTES* security = onlyTheUser ? userOnly_.Get() : nullptr;
     HANDLE handle = CreateFileW(Whole(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, security, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     file = Id(handle);
     return handle != INVALID_HANDLE_VALUE ? 0 : static_cast<int>(GetLastError());
@@ -401,6 +482,7 @@ class WindowsFileCalls final : public FileCalls {
   }
 
   unsigned counter_ = 0;
+  UserOnlySecurity userOnly_;
 };
 
 }  // namespace

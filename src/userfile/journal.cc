@@ -115,12 +115,12 @@ bool OpenJournal(FileCalls& calls, const FolderRef& folder, const std::string& n
 // write-back's check has put its old bytes back already.
 int CreateJournal(FileCalls& calls, const FolderRef& folder, const std::string& name,
                   Journal& journal) {
-  int code = calls.CreateExclusive(folder, name, journal.File.Slot());
+  int code = calls.CreateExclusive(folder, name, true, journal.File.Slot());
   if (code != 0 && calls.Exists(code)) {
     bool held = false;
     if (!OpenJournal(calls, folder, name, journal, held)) return code;
     journal.Remove();
-    code = calls.CreateExclusive(folder, name, journal.File.Slot());
+    code = calls.CreateExclusive(folder, name, true, journal.File.Slot());
   }
   if (code != 0) return code;
   calls.TryLock(journal.File.Get(), LockKind::Exclusive);

@@ -22,7 +22,7 @@ size_t FittingPrefix(const std::string& text, size_t room) {
 }  // namespace
 
 int HiddenFile::Create(const FolderRef& folder, const char* prefix, const std::string& baseName,
-                       const char* suffix) {
+                       const char* suffix, bool onlyTheUser) {
   static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr size_t TagLength = HiddenTagLength;
   // A long name is cut so that the hidden one still fits.
@@ -34,7 +34,7 @@ int HiddenFile::Create(const FolderRef& folder, const char* prefix, const std::s
     uint64_t value = calls_.Unpredictable();
     std::string name = stem;
     for (size_t i = 0; i < TagLength; ++i, value /= 62) name += Letters[value % 62];
-    code = calls_.CreateExclusive(folder, name, File.Slot());
+    code = calls_.CreateExclusive(folder, name, onlyTheUser, File.Slot());
     if (code == 0) {
       // Locked while it lives, so that the next start can tell a file that
       // a killed write-back left from one a running write-back holds.

@@ -49,9 +49,10 @@ class HiddenFile {
   HiddenFile& operator=(const HiddenFile&) = delete;
 
   // Creates "<prefix><baseName><suffix>XXXXXX" in the folder, exclusively,
-  // and opens it: 0, or the code of the last try.
+  // and opens it: 0, or the code of the last try. onlyTheUser: see
+  // FileCalls::CreateExclusive.
   int Create(const FolderRef& folder, const char* prefix, const std::string& baseName,
-             const char* suffix);
+             const char* suffix, bool onlyTheUser = false);
   // Closes it if open, and removes it.
   void Remove();
   // A crash removes it too, until Remove or Keep.

@@ -13,7 +13,7 @@ std::string WriteCopyIn(UserFile::State& state, const std::vector<uint8_t>& byte
                         const FolderRef& folder, const char* prefix, int& code) {
   FileCalls& calls = *state.Calls;
   HiddenFile copy(calls);
-  if ((code = copy.Create(folder, prefix, state.Remembered.Name, ".rescue-")) != 0) return {};
+  if ((code = copy.Create(folder, prefix, state.Remembered.Name, ".rescue-", true)) != 0) return {};
   size_t moved = 0;
   if ((code = calls.WriteAt(copy.File.Get(), bytes.data(), bytes.size(), 0, moved)) != 0 ||
       (code = calls.Flush(copy.File.Get())) != 0 || (code = copy.File.Close()) != 0)

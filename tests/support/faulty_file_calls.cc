@@ -80,9 +80,10 @@ class FaultyCalls final : public FileCalls {
   void Unlock(FileId file) override {
     if (!Dead()) inner_->Unlock(file);
   }
-  int CreateExclusive(const FolderRef& folder, const std::string& name, FileId& file) override {
+  int CreateExclusive(const FolderRef& folder, const std::string& name, bool onlyTheUser,
+                      FileId& file) override {
     if (Fault f = Hit("CreateExclusive"); f != Fault::None) return Code(f);
-    return inner_->CreateExclusive(folder, name, file);
+    return inner_->CreateExclusive(folder, name, onlyTheUser, file);
   }
   bool TakeIdentity(const FolderRef& folder, const std::string& oldName, FileId old,
                     const FileStatus& oldStatus, const std::string& newName,

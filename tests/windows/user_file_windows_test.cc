@@ -2,13 +2,18 @@
 // table from Windows error codes to the run-time error numbers.
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include "text/wide_text_windows.h"
 #include "userfile/check_places.h"
 #include "userfile/error_numbers.h"
 #include "userfile/file_calls.h"
 #include "userfile/file_rules.h"
 #include "userfile/repair_user_file.h"
 #include "windows/user_file_fixture.h"
+
+// After windows.h, which the fixture brings.
+#include <aclapi.h>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +76,12 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
        "QUIZMAR.USR is not a regular file."},
       {"a device", "NUL", [] {}, LoadAccess::ReadWrite, error_number::AccessDenied, false,
        "NUL is not a regular file."},
+      {"the console", "CON", [] {}, LoadAccess::ReadOnly, error_number::AccessDenied, false,
+       "CON is not a regular file."},
+      {"the console's input", "conin$", [] {}, LoadAccess::ReadWrite, error_number::AccessDenied,
+       false, "conin$ is not a regular file."},
+      {"the console's output", "sub\\CONOUT$", [] {}, LoadAccess::ReadOnly,
+       error_number::AccessDenied, false, "sub\\CONOUT$ is not a regular file."},
   };
   const bool readOnlyDenies = ReadOnlyAttributeDenies();
   for (const auto& c : cases) {
@@ -95,6 +106,87 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
     }
   }
   SetFileAttributesW(L"QUIZMAR.USR", FILE_ATTRIBUTE_NORMAL);
+}
+
+// The user the tests run as.
+PSID CurrentUser() {
+  static std::vector<unsigned char> user = [] {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> bytes(size);
+    GetTokenInformation(token, TokenUser, bytes.data(), size, &size);
+    CloseHandle(token);
+    return bytes;
+  }();
+  return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
+
+// The copies of the user's own work (a journal, a rescue copy) are for the
+// user alone, whatever access the folder hands down; a new file that takes
+// the user file's place keeps the folder's.
+TEST_F(LoadTest, ACopyOfTheUsersOwnIsForTheUserAlone) {
+  StopControl stop(nullptr);
+  std::unique_ptr<FileCalls> calls = MakeSystemFileCalls(stop);
+  FolderRef folder;
+  ASSERT_EQ(calls->OpenFolderOf("QUIZMAR.USR", folder), 0);
+  for (bool onlyTheUser : {true, false}) {
+    SCOPED_TRACE(onlyTheUser ? "the user's own" : "an ordinary new file");
+    const std::string name = onlyTheUser ? "own" : "ordinary";
+    FileId file = NoFile;
+    ASSERT_EQ(calls->CreateExclusive(folder, name, onlyTheUser, file), 0);
+    calls->Close(file);
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(
+        GetNamedSecurityInfoW(WideFromUtf8(name).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &list, nullptr, &descriptor),
+        ERROR_SUCCESS);
+    // Wine keeps no access list of its own: it makes one up from the file's
+    // mode, so only who is let in can be checked everywhere.
+    bool world = false, user = false;
+    for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = nullptr;
+      if (!GetAce(list, i, reinterpret_cast<void**>(&ace)) ||
+          ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+        continue;
+      PSID sid = &ace->SidStart;
+      world = world || IsWellKnownSid(sid, WinWorldSid) ||
+              IsWellKnownSid(sid, WinAuthenticatedUserSid) ||
+              IsWellKnownSid(sid, WinBuiltinUsersSid);
+      user = user || EqualSid(sid, CurrentUser());
+    }
+    if (onlyTheUser) {
+      EXPECT_TRUE(user);
+      EXPECT_FALSE(world);
+    }
+    LocalFree(descriptor);
+  }
+}
+
+// A path longer than MAX_PATH is taken in the form that lifts the limit.
+TEST_F(LoadTest, AFileDeeperThanMaxPathLoadsAndIsWrittenBack) {
+  std::string path;
+  for (int i = 0; i < 12; ++i) path += "folder_with_a_long_name_" + std::to_string(10 + i) + "\\";
+  ASSERT_GT(path.size(), 260u);
+  fs::create_directories(fs::path(WideFromUtf8(path)));
+  path += UserFileName;
+  std::FILE* out =
+      _wfopen(WideFromUtf8("\\\\?\\" + fs::current_path().string() + "\\" + path).c_str(), L"wb");
+  ASSERT_NE(out, nullptr);
+  const auto bytes = FileBytes(Players(3));
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  UserFile deep(path);
+  ASSERT_EQ(LoadUserFile(deep, table).Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(table.RecordCount, 3);
+  table[1].Deleted = 1;
+  WriteBackResult r = WriteUserTable(deep, table, WriteBackMode::CompareFirst);
+  EXPECT_EQ(r.Outcome, WriteBackOutcome::Written) << r.Failure.Detail;
+  UserFile again(path);
+  ASSERT_EQ(LoadUserFile(again, table).Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(table.RecordCount, 2);
 }
 
 TEST_F(LoadTest, AReadOnlyFileLoadsForReadingOnly) {

@@ -19,12 +19,13 @@ namespace {
 
 // Starts the loop in the current folder; its handle once the first
 // write-back is done, or null.
-HANDLE StartLoop() {
+HANDLE StartLoop(bool shrink = false) {
   static unsigned count = 0;
   std::wstring name =
       L"usredit-loop-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
   std::wstring command = L"\"" + SiblingProgram(L"write_back_loop.exe") + L"\" " + name;
+  if (shrink) command += L" shrink";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -66,6 +67,45 @@ TEST(WriteBackKilled, TheNameAlwaysHoldsAWholeFile) {
     ASSERT_EQ(table->RecordCount, 2) << "attempt " << attempt;
     int score = NumberOf((*table)[1], FieldId::HighScore);
     EXPECT_TRUE(score == 1 || score == 2) << "attempt " << attempt << ": " << score;
+  }
+}
+
+// A file of 500 records whose length changes at every other write-back,
+// which is rewritten in place wherever the system cannot rename over a file
+// that is open (Wine): killed at any moment, the next start loads exactly
+// the old records or exactly the new ones, and leaves nothing beside the
+// file.
+TEST(WriteBackKilled, TheNextStartLoadsTheOldRecordsOrTheNewOnes) {
+  TempFolder folder;
+  WriteBytes(UserFileName, FileBytes(NumberedPlayers(500, PlayerTexts::Full)));
+  std::mt19937 random(20261231);
+  std::uniform_int_distribution<int> delayMs(0, 60);
+  for (int attempt = 1; attempt <= 30; ++attempt) {
+    HANDLE loop = StartLoop(true);
+    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt;
+    Sleep(static_cast<DWORD>(delayMs(random)));
+    TerminateProcess(loop, 9);
+    WaitForSingleObject(loop, 30000);
+    CloseHandle(loop);
+
+    auto table = std::make_unique<UserTable>();
+    UserFile file;
+    LoadResult loaded = LoadUserFile(file, *table);
+    ASSERT_EQ(loaded.Outcome, LoadOutcome::Loaded)
+        << "attempt " << attempt << ": " << loaded.Failure.Detail;
+    // All 500 with the second record's score 1, or the 499 from the second
+    // on with its score 2.
+    if (table->RecordCount == 500) {
+      EXPECT_EQ(NumberOf((*table)[2], FieldId::HighScore), 1) << "attempt " << attempt;
+      EXPECT_EQ(NumberOf((*table)[500], FieldId::HighScore),
+                NumberedPlayers(500, PlayerTexts::Full)[499].highScore);
+    } else {
+      ASSERT_EQ(table->RecordCount, 499) << "attempt " << attempt;
+      EXPECT_EQ(NumberOf((*table)[1], FieldId::HighScore), 2) << "attempt " << attempt;
+    }
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>{}) << "attempt " << attempt;
+    // Start the next round from the whole file again.
+    WriteBytes(UserFileName, FileBytes(NumberedPlayers(500, PlayerTexts::Full)));
   }
 }
 

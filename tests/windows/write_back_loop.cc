@@ -1,7 +1,9 @@
 // A write-back in a loop, for a test that kills it at any moment: loads
 // QUIZMAR.USR in the current folder, then sets the first record's high
 // score to 1 or 2 by turns and writes the table back, again and again,
-// until it is killed.
+// until it is killed. With "shrink" after the event's name, it marks the
+// first record deleted and sets the second one's high score to 2 every
+// other round, so the file's length changes too.
 // Signals the event named on its command line once the first write-back is
 // done.
 #include <windows.h>
@@ -13,13 +15,19 @@
 #include "userfile/user_table.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
+  const bool shrink = argc == 3;
   HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
   auto table = std::make_unique<UserTable>();
   UserFile file;
   if (LoadUserFile(file, *table).Outcome != LoadOutcome::Loaded) return 3;
   for (int round = 0;; ++round) {
-    SetNumber((*table)[1], FieldId::HighScore, 1 + round % 2);
+    if (shrink) {
+      (*table)[1].Deleted = static_cast<uint8_t>(round % 2);
+      SetNumber((*table)[2], FieldId::HighScore, 1 + round % 2);
+    } else {
+      SetNumber((*table)[1], FieldId::HighScore, 1 + round % 2);
+    }
     table->Modified = true;
     if (WriteUserTable(file, *table, WriteBackMode::OverwriteAnyway).Outcome !=
         WriteBackOutcome::Written)
