@@ -7,7 +7,8 @@
 #include "userfile/io_result.h"
 
 // Reports and tests name these values: never renumber one; a new check gets
-// a new value. Retired, so never reused: 0001:0030 (a seek before the read)
+// a new value. Retired, so never reused: 0001:0030 (a seek before the read),
+// 0002:0020 (the seek before an in-place overwrite, now part of its write)
 // and 0002:0008 (following a link at write-back).
 namespace place {
 constexpr uint16_t LoadSegment = 0x0001;
@@ -21,7 +22,6 @@ constexpr CheckPlace LoadFolder{LoadSegment, 0x0058};  // new: resolving the fil
 constexpr CheckPlace LoadSettle{LoadSegment, 0x0060};  // new: a file that keeps changing
 constexpr CheckPlace WriteOpen{WriteSegment, 0x0010};
 constexpr CheckPlace WriteCreate{WriteSegment, 0x0018};
-constexpr CheckPlace WriteSeek{WriteSegment, 0x0020};
 constexpr CheckPlace WriteRecord{WriteSegment, 0x0030};
 constexpr CheckPlace WriteTruncate{WriteSegment, 0x0034};
 constexpr CheckPlace WriteSync{WriteSegment, 0x0038};
@@ -30,7 +30,7 @@ constexpr CheckPlace WriteClose{WriteSegment, 0x0040};
 constexpr CheckPlace WriteRename{WriteSegment, 0x0048};
 constexpr CheckPlace WriteSyncFolder{WriteSegment, 0x0050};
 constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};       // new: reading the file to compare
-constexpr CheckPlace WriteRecoveryCopy{WriteSegment, 0x0060};  // new: the in-place recovery copy
+constexpr CheckPlace WriteJournal{WriteSegment, 0x0060};  // the in-place rewrite's journal
 constexpr CheckPlace WriteBackup{WriteSegment, 0x0068};        // new: the --backup copy
 // The import's repair of a file the load cannot take.
 constexpr uint16_t RepairSegment = 0x0003;

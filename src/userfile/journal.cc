@@ -149,12 +149,12 @@ StepResult WriteJournal(UserFile::State& state, FileId file, const FileStatus& s
   const RememberedFile& remembered = state.Remembered;
   const std::string what = "could not keep the old records of " + state.Path + " in a journal";
   if (status.Size > MaxOldSize)
-    return StepFailed(Failure(error_number::ShortWrite, place::WriteRecoveryCopy,
+    return StepFailed(Failure(error_number::ShortWrite, place::WriteJournal,
                               what + ": the file is too large."));
   old.resize(static_cast<size_t>(status.Size < 0 ? 0 : status.Size) + 1);
   size_t count = 0;
   if (int code = ReadWhole(calls, file, old.data(), old.size(), count); code != 0)
-    return StepFailedOrStopped(calls, code, FileOperation::Read, place::WriteRecoveryCopy, what);
+    return StepFailedOrStopped(calls, code, FileOperation::Read, place::WriteJournal, what);
   old.resize(count);
 
   int code = CreateJournal(calls, remembered.Folder, NameBeside(remembered.Name), journal);
@@ -171,7 +171,7 @@ StepResult WriteJournal(UserFile::State& state, FileId file, const FileStatus& s
     }
   }
   if (code != 0)
-    return StepFailedOrStopped(calls, code, FileOperation::Open, place::WriteRecoveryCopy, what);
+    return StepFailedOrStopped(calls, code, FileOperation::Open, place::WriteJournal, what);
   // Until the overwrite begins, a crash takes the journal with it.
   calls.NoteHiddenFile(*journal.Folder, journal.Name);
   const std::vector<uint8_t> bytes = JournalBytes(status, old);
@@ -182,7 +182,7 @@ StepResult WriteJournal(UserFile::State& state, FileId file, const FileStatus& s
   if (code != 0) {
     calls.ForgetHiddenFile();
     journal.Remove();
-    return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteRecoveryCopy, what);
+    return StepFailedOrStopped(calls, code, FileOperation::Write, place::WriteJournal, what);
   }
   return {};
 }
