@@ -3,9 +3,10 @@
 // score to 1 or 2 by turns and writes the table back, again and again,
 // until it is killed.
 // Signals the event named on its command line once the first write-back is
-// done.
+// done; says on standard error why it stops, if it does.
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "userfile/record_fields.h"
@@ -17,13 +18,20 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
   auto table = std::make_unique<UserTable>();
   UserFile file;
-  if (LoadUserFile(file, *table).Outcome != LoadOutcome::Loaded) return 3;
+  LoadResult loaded = LoadUserFile(file, *table);
+  if (loaded.Outcome != LoadOutcome::Loaded) {
+    std::fprintf(stderr, "write_back_loop: load: %s\n", loaded.Failure.Detail.c_str());
+    return 3;
+  }
   for (int round = 0;; ++round) {
     SetNumber((*table)[1], FieldId::HighScore, 1 + round % 2);
     table->Modified = true;
-    if (WriteUserTable(file, *table, WriteBackMode::OverwriteAnyway).Outcome !=
-        WriteBackOutcome::Written)
+    WriteBackResult written = WriteUserTable(file, *table, WriteBackMode::OverwriteAnyway);
+    if (written.Outcome != WriteBackOutcome::Written) {
+      std::fprintf(stderr, "write_back_loop: write-back: outcome %d: %s\n",
+                   static_cast<int>(written.Outcome), written.Failure.Detail.c_str());
       return 4;
+    }
     if (round == 0 && started != nullptr) SetEvent(started);
   }
 }
