@@ -14,7 +14,8 @@ On the command line, without a terminal, it also lists the records as a
 table (sorted, the top N, or those whose names contain a text), exports them
 as CSV or JSON for spreadsheets, jq and databases, and imports them back,
 checking every record first; an import can also rebuild a missing or damaged
-file from a good export. A bash completion is included.")
+file from a good export. A bash completion and a sample user file are
+included.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
@@ -71,9 +72,16 @@ user file to try it on (copy it to a folder of its own first).
   endif()
 else()
   install(TARGETS usredit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The sample user file, to try the editor on (copied to a folder of one's
+  # own first), where Debian keeps a package's examples.
+  install(FILES ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # bash loads the completion only through bash-completion; the editor
+  # works without it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_GENERATOR DEB)

@@ -20,7 +20,10 @@ target_link_libraries(command_line_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(command_line_tests PRIVATE
   USREDIT_BINARY="$<TARGET_FILE:usredit>" USREDIT_VERSION="${PROJECT_VERSION}")
 add_dependencies(command_line_tests usredit)
-usredit_test_program(command_line_tests)
+# One test times the refusal of huge imports, which is processor work: it
+# runs alone.
+usredit_test_program(command_line_tests
+  ALONE ImportSafety.HugeDeepOrHostileImportsGiveAShortRefusalQuickly)
 
 # Pseudo-terminal tests: the real binaries, read back through libvterm.
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
@@ -48,7 +51,7 @@ target_compile_definitions(pty_tests PRIVATE
   USREDIT_BINARY="$<TARGET_FILE:usredit>"
   CONSOLE_PROBE_BINARY="$<TARGET_FILE:console_probe>")
 add_dependencies(pty_tests usredit console_probe)
-usredit_test_program(pty_tests PROPERTIES TIMEOUT 120)
+usredit_test_program(pty_tests SLOW PROPERTIES TIMEOUT 120)
 
 # A write-back killed at each of its steps, through strace.
 add_executable(write_back_runner faults/write_back_runner.cc)
@@ -58,7 +61,7 @@ target_link_libraries(fault_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(fault_tests PRIVATE WRITE_BACK_RUNNER="$<TARGET_FILE:write_back_runner>"
                                                USREDIT_BINARY="$<TARGET_FILE:usredit>")
 add_dependencies(fault_tests write_back_runner usredit)
-usredit_test_program(fault_tests PROPERTIES TIMEOUT 300)
+usredit_test_program(fault_tests SLOW PROPERTIES TIMEOUT 300)
 
 # Checks an installed editor on a real terminal; used by tools/check-package.
 add_executable(pty_smoke pty/smoke.cc)
@@ -66,18 +69,18 @@ target_link_libraries(pty_smoke PRIVATE pty_terminal test_support)
 
 # The bash completion script answers as a user expects, and the install puts
 # it where bash-completion finds it.
-add_test(NAME BashCompletion.AnswersEachKindOfWord
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_test.sh
-                 ${PROJECT_SOURCE_DIR}/completion/usredit)
-add_test(NAME BashCompletion.IsInstalledWhereBashFindsIt
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/completion/install_test.sh ${CMAKE_BINARY_DIR})
+usredit_test(BashCompletion.AnswersEachKindOfWord
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_test.sh
+                     ${PROJECT_SOURCE_DIR}/completion/usredit)
+usredit_test(BashCompletion.IsInstalledWhereBashFindsIt
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/completion/install_test.sh ${CMAKE_BINARY_DIR})
 
 # Every example of the README, the manual and --help that needs no terminal,
 # run literally on the sample file.
-add_test(NAME Documentation.ExamplesRunAsWritten
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/examples_test.sh $<TARGET_FILE:usredit>
-                 ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
-                 ${PROJECT_SOURCE_DIR}/doc/usredit.1)
+usredit_test(Documentation.ExamplesRunAsWritten
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/examples_test.sh $<TARGET_FILE:usredit>
+                     ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
+                     ${PROJECT_SOURCE_DIR}/doc/usredit.1)
 
 
 # The Windows build under Wine beside this system's build, in pseudo-

@@ -327,56 +327,77 @@ class Session {
   ModelLineEditor lineEditor_;
 };
 
-TEST(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
-  for (uint32_t seed = 1; seed <= 150; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    TempFolder folder;
-    Session s(seed);
-    s.MakeFile();
-    WriteBytes("QUIZMAR.USR", FileBytes(s.file));
-    auto original = ReadBytes("QUIZMAR.USR");
-    s.AddActions(80);
+// One session of 80 actions from this seed, checked to its end.
+void RunSession(uint32_t seed) {
+  TempFolder folder;
+  Session s(seed);
+  s.MakeFile();
+  WriteBytes("QUIZMAR.USR", FileBytes(s.file));
+  auto original = ReadBytes("QUIZMAR.USR");
+  s.AddActions(80);
 
-    PtyOptions o;
-    o.argv = {USREDIT_BINARY};
-    o.folder = folder.Path();
-    PtyTerminal t(o);
-    ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of")) << t.ScreenDump();
-    // Whole actions in batches well below the terminal's input buffer, each
-    // once the editor has read the one before, so that every batch goes in
-    // one write and no key sequence is split with a pause inside it.
-    std::string batch;
-    for (size_t i = 0; i < s.actions.size(); ++i) {
-      batch += s.actions[i];
-      if (i + 1 < s.actions.size() && batch.size() + s.actions[i + 1].size() < 1024) continue;
-      ASSERT_TRUE(t.WaitUntilInputRead()) << t.ScreenDump();
-      t.Send(batch);
-      batch.clear();
-    }
+  PtyOptions o;
+  o.argv = {USREDIT_BINARY};
+  o.folder = folder.Path();
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.WaitForRowContaining(12, "Record #1 of")) << t.ScreenDump();
+  // Whole actions in batches well below the terminal's input buffer, each
+  // once the editor has read the one before, so that every batch goes in
+  // one write and no key sequence is split with a pause inside it.
+  std::string batch;
+  for (size_t i = 0; i < s.actions.size(); ++i) {
+    batch += s.actions[i];
+    if (i + 1 < s.actions.size() && batch.size() + s.actions[i + 1].size() < 1024) continue;
     ASSERT_TRUE(t.WaitUntilInputRead()) << t.ScreenDump();
-    ASSERT_TRUE(t.WaitForRowContaining(12, "Record #" + std::to_string(s.current_) + " of", 20000))
-        << t.ScreenDump();
-    // Esc, and Alt+x behind it, so that the answer sent next cannot make
-    // an Alt chord of the Esc even if the editor reads both at once.
-    t.Send("\x1b\x1bx");
-    bool wroteAtExit = false;
-    if (s.modified) {
-      ASSERT_TRUE(t.WaitForRowContaining(22, "ReWrite .USR File  [y/N]")) << t.ScreenDump();
-      wroteAtExit = seed % 2 == 0;
-      t.Send(wroteAtExit ? "y\r" : "n\r");
-    }
-    ASSERT_EQ(t.WaitForExit(10000), 0) << t.ScreenDump();
-    if (wroteAtExit) {
-      s.file.clear();
-      for (const auto& r : s.records)
-        if (!r.deleted) s.file.push_back(r.fields);
-    }
-    auto now = ReadBytes("QUIZMAR.USR");
-    EXPECT_EQ(DescribeRecords(now), DescribeRecords(s.file));
-    if (!s.everWritten && !wroteAtExit) {
-      EXPECT_EQ(now, original);  // byte for byte
-    }
+    t.Send(batch);
+    batch.clear();
+  }
+  ASSERT_TRUE(t.WaitUntilInputRead()) << t.ScreenDump();
+  ASSERT_TRUE(t.WaitForRowContaining(12, "Record #" + std::to_string(s.current_) + " of", 20000))
+      << t.ScreenDump();
+  // Esc, and Alt+x behind it, so that the answer sent next cannot make
+  // an Alt chord of the Esc even if the editor reads both at once.
+  t.Send("\x1b\x1bx");
+  bool wroteAtExit = false;
+  if (s.modified) {
+    ASSERT_TRUE(t.WaitForRowContaining(22, "ReWrite .USR File  [y/N]")) << t.ScreenDump();
+    wroteAtExit = seed % 2 == 0;
+    t.Send(wroteAtExit ? "y\r" : "n\r");
+  }
+  ASSERT_EQ(t.WaitForExit(10000), 0) << t.ScreenDump();
+  if (wroteAtExit) {
+    s.file.clear();
+    for (const auto& r : s.records)
+      if (!r.deleted) s.file.push_back(r.fields);
+  }
+  auto now = ReadBytes("QUIZMAR.USR");
+  EXPECT_EQ(DescribeRecords(now), DescribeRecords(s.file));
+  if (!s.everWritten && !wroteAtExit) {
+    EXPECT_EQ(now, original);  // byte for byte
   }
 }
+
+// Seeds 1 to 150, in runs of ten: each run is a test of its own, so that a
+// test runner can spread them over the machine's processors.
+constexpr uint32_t SeedsPerRun = 10;
+constexpr uint32_t Runs = 15;
+
+class RandomKeys : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(RandomKeys, SessionsEndCleanlyAndTheFileMatchesTheModel) {
+  const uint32_t first = GetParam() * SeedsPerRun + 1;
+  for (uint32_t seed = first; seed < first + SeedsPerRun; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunSession(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedRuns, RandomKeys, testing::Range<uint32_t>(0, Runs),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                           const uint32_t first = info.param * SeedsPerRun + 1;
+                           return "Seeds" + std::to_string(first) + "To" +
+                                  std::to_string(first + SeedsPerRun - 1);
+                         });
 
 }  // namespace

@@ -23,7 +23,7 @@ add_executable(windows_write_back_kill_tests windows/write_back_kill_windows_tes
 target_link_libraries(windows_write_back_kill_tests PRIVATE usredit_userfile test_support
                       GTest::gtest_main)
 add_dependencies(windows_write_back_kill_tests write_back_loop)
-usredit_test_program(windows_write_back_kill_tests)
+usredit_test_program(windows_write_back_kill_tests SLOW)
 
 # The real binary started as another program starts it, through pipes.
 add_executable(windows_command_line_tests
@@ -73,8 +73,8 @@ target_link_libraries(windows_break_tests PRIVATE usredit_break GTest::gtest_mai
 if(CMAKE_CROSSCOMPILING)
   find_program(SCRIPT_PROGRAM script REQUIRED)
   set(in_terminal ${CMAKE_CURRENT_SOURCE_DIR}/windows/in-terminal ${CMAKE_CROSSCOMPILING_EMULATOR})
-  add_test(NAME BreakRequestWindows.CtrlCSetsTheFlagAndWakesTheWait
-           COMMAND ${in_terminal} $<TARGET_FILE:windows_break_tests>)
+  usredit_test(BreakRequestWindows.CtrlCSetsTheFlagAndWakesTheWait
+               COMMAND ${in_terminal} $<TARGET_FILE:windows_break_tests>)
 else()
   usredit_test_program(windows_break_tests)
 endif()
@@ -83,7 +83,7 @@ endif()
 add_executable(windows_terminal_tests windows/terminal_windows_test.cc)
 target_link_libraries(windows_terminal_tests PRIVATE usredit_terminal GTest::gtest_main)
 if(CMAKE_CROSSCOMPILING)
-  add_test(NAME TerminalWindows COMMAND ${in_terminal} $<TARGET_FILE:windows_terminal_tests>)
+  usredit_test(TerminalWindows COMMAND ${in_terminal} $<TARGET_FILE:windows_terminal_tests>)
 else()
   usredit_test_program(windows_terminal_tests)
 endif()
@@ -103,9 +103,10 @@ if(CMAKE_CROSSCOMPILING)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)
-  add_test(NAME WinePty.TheWindowsBuildMatchesThisSystemsBuild
-           COMMAND ${host_build}/tests/wine_pty_tests)
+  usredit_test(WinePty.TheWindowsBuildMatchesThisSystemsBuild
+               COMMAND ${host_build}/tests/wine_pty_tests)
   set_tests_properties(WinePty.TheWindowsBuildMatchesThisSystemsBuild PROPERTIES
+    LABELS slow
     TIMEOUT 600
     ENVIRONMENT "USREDIT_EXE=$<TARGET_FILE:usredit>;WINE_RUN=${PROJECT_SOURCE_DIR}/tools/wine-run;WINE_PREFIX=${CMAKE_BINARY_DIR}/wine-prefix")
 endif()

@@ -18,8 +18,8 @@
 namespace {
 
 // Starts the loop in the current folder; its handle once the first
-// write-back is done, or null.
-HANDLE StartLoop(bool shrink = false) {
+// write-back is done, or null with what became of it in failure.
+HANDLE StartLoop(std::string& failure, bool shrink = false) {
   static unsigned count = 0;
   std::wstring name =
       L"usredit-loop-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
@@ -31,14 +31,21 @@ HANDLE StartLoop(bool shrink = false) {
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &info)) {
+    failure = "it could not be started, error " + std::to_string(GetLastError());
     CloseHandle(started);
     return nullptr;
   }
   CloseHandle(info.hThread);
   HANDLE both[] = {started, info.hProcess};
-  bool running = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+  DWORD woken = WaitForMultipleObjects(2, both, FALSE, 30000);
   CloseHandle(started);
-  if (!running) {
+  if (woken != WAIT_OBJECT_0) {
+    DWORD status = 0;
+    // 3: its load failed; 4: its first write-back did.
+    if (woken == WAIT_OBJECT_0 + 1 && GetExitCodeProcess(info.hProcess, &status))
+      failure = "it ended with status " + std::to_string(status);
+    else
+      failure = "no write-back in 30 s";
     TerminateProcess(info.hProcess, 1);
     CloseHandle(info.hProcess);
     return nullptr;
@@ -52,8 +59,10 @@ TEST(WriteBackKilled, TheNameAlwaysHoldsAWholeFile) {
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int> delayMs(0, 40);
   for (int attempt = 1; attempt <= 60; ++attempt) {
-    HANDLE loop = StartLoop();
-    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt;
+    std::string failure;
+    HANDLE loop = StartLoop(failure);
+    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt << ": "
+                             << failure;
     Sleep(static_cast<DWORD>(delayMs(random)));
     TerminateProcess(loop, 9);
     WaitForSingleObject(loop, 30000);
@@ -81,8 +90,10 @@ TEST(WriteBackKilled, TheNextStartLoadsTheOldRecordsOrTheNewOnes) {
   std::mt19937 random(20261231);
   std::uniform_int_distribution<int> delayMs(0, 60);
   for (int attempt = 1; attempt <= 30; ++attempt) {
-    HANDLE loop = StartLoop(true);
-    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt;
+    std::string failure;
+    HANDLE loop = StartLoop(failure, true);
+    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt << ": "
+                             << failure;
     Sleep(static_cast<DWORD>(delayMs(random)));
     TerminateProcess(loop, 9);
     WaitForSingleObject(loop, 30000);

@@ -5,9 +5,10 @@
 // first record deleted and sets the second one's high score to 2 every
 // other round, so the file's length changes too.
 // Signals the event named on its command line once the first write-back is
-// done.
+// done; says on standard error why it stops, if it does.
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "userfile/record_fields.h"
@@ -20,7 +21,11 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
   auto table = std::make_unique<UserTable>();
   UserFile file;
-  if (LoadUserFile(file, *table).Outcome != LoadOutcome::Loaded) return 3;
+  LoadResult loaded = LoadUserFile(file, *table);
+  if (loaded.Outcome != LoadOutcome::Loaded) {
+    std::fprintf(stderr, "write_back_loop: load: %s\n", loaded.Failure.Detail.c_str());
+    return 3;
+  }
   for (int round = 0;; ++round) {
     if (shrink) {
       (*table)[1].Deleted = static_cast<uint8_t>(round % 2);
@@ -29,9 +34,12 @@ int wmain(int argc, wchar_t** argv) {
       SetNumber((*table)[1], FieldId::HighScore, 1 + round % 2);
     }
     table->Modified = true;
-    if (WriteUserTable(file, *table, WriteBackMode::OverwriteAnyway).Outcome !=
-        WriteBackOutcome::Written)
+    WriteBackResult written = WriteUserTable(file, *table, WriteBackMode::OverwriteAnyway);
+    if (written.Outcome != WriteBackOutcome::Written) {
+      std::fprintf(stderr, "write_back_loop: write-back: outcome %d: %s\n",
+                   static_cast<int>(written.Outcome), written.Failure.Detail.c_str());
       return 4;
+    }
     if (round == 0 && started != nullptr) SetEvent(started);
   }
 }
