@@ -12,7 +12,9 @@ usredit_test_program(userfile_tests)
 
 # The real binary on the command line, without a terminal.
 add_executable(command_line_tests
+  cli/change_test.cc
   cli/command_line_test.cc
+  cli/diff_test.cc
   cli/import_test.cc
   cli/import_safety_test.cc
 )
