@@ -44,6 +44,7 @@ add_executable(pty_tests
   pty/shared_file_pty_test.cc
   pty/signals_pty_test.cc
   pty/terminal_kinds_pty_test.cc
+  pty/view_pty_test.cc
 )
 target_link_libraries(pty_tests PRIVATE pty_terminal test_support GTest::gtest_main)
 target_compile_definitions(pty_tests PRIVATE
