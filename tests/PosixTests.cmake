@@ -74,12 +74,22 @@ add_test(NAME BashCompletion.AnswersEachKindOfWord
 add_test(NAME BashCompletion.IsInstalledWhereBashFindsIt
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/completion/install_test.sh ${CMAKE_BINARY_DIR})
 
-# Every example of the README, the manual and --help that needs no terminal,
-# run literally on the sample file.
+# Every example of the README, the manual, --help and the cookbook that
+# needs no terminal, run literally on the sample file.
 add_test(NAME Documentation.ExamplesRunAsWritten
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/examples_test.sh $<TARGET_FILE:usredit>
                  ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
-                 ${PROJECT_SOURCE_DIR}/doc/usredit.1)
+                 ${PROJECT_SOURCE_DIR}/doc/usredit.1 ${PROJECT_SOURCE_DIR}/doc/cookbook.md)
+
+# The cookbook's spreadsheet recipe through LibreOffice's headless
+# converter, which keeps every glyph and text only with the recipe's
+# settings. Slow (LibreOffice starts twice or more); skipped where
+# LibreOffice is not installed (./tools/install-deps spreadsheet).
+add_test(NAME Documentation.SpreadsheetRecipeKeepsEveryGlyphAndText
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/spreadsheet_test.sh $<TARGET_FILE:usredit>
+                 ${PROJECT_SOURCE_DIR}/doc/cookbook.md)
+set_tests_properties(Documentation.SpreadsheetRecipeKeepsEveryGlyphAndText PROPERTIES
+                     LABELS slow SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 
 # The Windows build under Wine beside this system's build, in pseudo-
