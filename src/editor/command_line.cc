@@ -189,10 +189,10 @@ bool TakeChange(Reading& r, const char* text) {
   return SetMode(r, RunMode::Change, SetOption);
 }
 
-// The options that name a mode, or false when the value is no such option.
+// Whether the option names a mode.
 bool IsModeOption(int value) {
   return value == 'l' || value == ExportOption || value == ImportOption || value == ViewOption ||
-         value == DiffOption || value == DeleteOption;
+         value == DiffOption || value == SetOption || value == DeleteOption;
 }
 
 bool TakeModeOption(Reading& r, int value, const char* argument) {
@@ -212,6 +212,8 @@ bool TakeModeOption(Reading& r, int value, const char* argument) {
     case DiffOption:
       o.DiffPath = argument;
       return SetMode(r, RunMode::Diff, value);
+    case SetOption:
+      return TakeChange(r, argument);
     case DeleteOption:
       o.Deletions.push_back(ParseRecordTarget(argument));
       return SetMode(r, RunMode::Change, value);
@@ -248,8 +250,6 @@ bool TakeOption(Reading& r, int value, const char* argument) {
       return TakeTop(r, argument);
     case PlayedBeforeOption:
       return TakePlayedBefore(r, argument);
-    case SetOption:
-      return TakeChange(r, argument);
     case 'n':
       o.DryRun = true;
       return true;

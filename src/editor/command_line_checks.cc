@@ -59,8 +59,8 @@ bool CheckSelection(const CommandLine& o, const GivenOptions& given, std::string
   }
   if ((o.FindText || o.PlayedBefore) && o.Mode == RunMode::Change && !NamesAll(o)) {
     fault = std::string(o.FindText ? "--find" : "--played-before") +
-            " chooses the records that all names in --set and --delete, and none of them names "
-            "all.";
+            " chooses the records that \"all\" stands for in --set and --delete, and none of "
+            "them gives all.";
     return false;
   }
   if ((o.SortBy || o.Top) && !InModes(o.Mode, {RunMode::List, RunMode::Export})) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_line.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/import_reading.h"
@@ -27,7 +28,7 @@ MaybeEnd OtherRecords(const DiffRequest& request, UserTable& otherTable,
     records = LoadedRecords(otherTable);
     return std::nullopt;
   }
-  const std::string name = std::strcmp(request.OtherPath, "-") == 0
+  const std::string name = std::strcmp(request.OtherPath, StandardInputPath) == 0
                                ? std::string("standard input")
                                : std::string(request.OtherPath);
   transfer::ImportOutcome outcome;

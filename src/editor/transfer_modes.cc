@@ -229,7 +229,10 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
         return EndDryRun(ImportChanges({}, outcome.Records), userFilePath);
       }
       TakeImported(table, outcome.Records);
-      return Repair(file, table, *damage, load.Failure);
+      RunEnd end = Repair(file, table, *damage, load.Failure);
+      if (report.Verbose && end.Kind == RunEnd::How::Status && end.Status == exit_status::Success)
+        return WriteOutput(ImportChanges({}, outcome.Records));
+      return end;
     }
   }
   if (MaybeEnd end = CheckIo(load)) return *end;

@@ -147,11 +147,11 @@ TEST_F(CommandLine, FaultsSayWhatIsWrongBeforeAnyFileIsOpened) {
       {{"--view", "--played-before=1/1/93"},
        "--played-before is for --list, --export, --set and --delete."},
       {{"--find=A", "--set=1:Name=B"},
-       "--find chooses the records that all names in --set and --delete, and none of them names "
-       "all."},
+       "--find chooses the records that \"all\" stands for in --set and --delete, and none of "
+       "them gives all."},
       {{"--played-before=1/1/93", "--delete=3"},
-       "--played-before chooses the records that all names in --set and --delete, and none of "
-       "them names all."},
+       "--played-before chooses the records that \"all\" stands for in --set and --delete, and "
+       "none of them gives all."},
       {{"--find=A", "--diff=x.usr"},
        "--find is for the editor, --view, --list, --export, --set and --delete, and cannot be "
        "used with --diff."},

@@ -154,6 +154,11 @@ TEST(ImportDryRun, ListsTheChangesByPlaceAndTouchesNothing) {
             "usredit: OTHER.USR was not found in the current folder.\n"
             "usredit: dry run: nothing was written to OTHER.USR.\n");
   EXPECT_FALSE(fs::exists("OTHER.USR"));
+  // And so they are listed after the import wrote the file anew.
+  ProgramRun rebuilt = Usredit({"--import=new.csv", "-v", "OTHER.USR"});
+  EXPECT_EQ(rebuilt.status, 0) << rebuilt.err;
+  EXPECT_EQ(rebuilt.out, missing.out);
+  EXPECT_EQ(Usredit({"--diff=new.csv", "OTHER.USR"}).status, 0);
 
   ProgramRun real = Usredit({"--import=new.csv", "--verbose"});
   EXPECT_EQ(real.status, 0) << real.err;
