@@ -49,6 +49,8 @@ user file to try it on (copy it to a folder of its own first).
 ]] @ONLY)
   install(TARGETS usredit RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
+  # Where the README's link finds it.
+  install(FILES doc/cookbook.md DESTINATION doc)
   install(FILES ${using} DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR DESTINATION sample)
 

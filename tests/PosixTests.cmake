@@ -12,7 +12,9 @@ usredit_test_program(userfile_tests)
 
 # The real binary on the command line, without a terminal.
 add_executable(command_line_tests
+  cli/change_test.cc
   cli/command_line_test.cc
+  cli/diff_test.cc
   cli/import_test.cc
   cli/import_safety_test.cc
 )
@@ -45,6 +47,7 @@ add_executable(pty_tests
   pty/shared_file_pty_test.cc
   pty/signals_pty_test.cc
   pty/terminal_kinds_pty_test.cc
+  pty/view_pty_test.cc
 )
 target_link_libraries(pty_tests PRIVATE pty_terminal test_support GTest::gtest_main)
 target_compile_definitions(pty_tests PRIVATE
@@ -75,12 +78,22 @@ usredit_test(BashCompletion.AnswersEachKindOfWord
 usredit_test(BashCompletion.IsInstalledWhereBashFindsIt
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/completion/install_test.sh ${CMAKE_BINARY_DIR})
 
-# Every example of the README, the manual and --help that needs no terminal,
-# run literally on the sample file.
+# Every example of the README, the manual, --help and the cookbook that
+# needs no terminal, run literally on the sample file.
 usredit_test(Documentation.ExamplesRunAsWritten
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/examples_test.sh $<TARGET_FILE:usredit>
                      ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
-                     ${PROJECT_SOURCE_DIR}/doc/usredit.1)
+                     ${PROJECT_SOURCE_DIR}/doc/usredit.1 ${PROJECT_SOURCE_DIR}/doc/cookbook.md)
+
+# The cookbook's spreadsheet recipe through LibreOffice's headless
+# converter, which keeps every glyph and text only with the recipe's
+# settings. Slow (LibreOffice starts twice or more); skipped where
+# LibreOffice is not installed (./tools/install-deps spreadsheet).
+usredit_test(Documentation.SpreadsheetRecipeKeepsEveryGlyphAndText
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/spreadsheet_test.sh $<TARGET_FILE:usredit>
+                     ${PROJECT_SOURCE_DIR}/doc/cookbook.md)
+set_tests_properties(Documentation.SpreadsheetRecipeKeepsEveryGlyphAndText PROPERTIES
+                     LABELS slow SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 
 # The Windows build under Wine beside this system's build, in pseudo-

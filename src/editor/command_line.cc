@@ -1,41 +1,59 @@
+// Reading the command line: the option table that getopt_long reads, each
+// option's value taken into the CommandLine, and the sentences for what
+// getopt_long itself refuses (an unknown option, a missing value).
 #include "editor/command_line.h"
 
 #include <getopt.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "editor/argument_text.h"
-#include "transfer/record_selection.h"
-#include "userfile/backup_file.h"
-#include "userfile/user_file.h"
+#include "editor/command_line_checks.h"
+#include "editor/option_values.h"
 
 namespace {
 
-using transfer::TransferFormat;
+using namespace option_values;
 
 // Options that have only a long form get values past the character range.
-enum LongOnly { ExportOption = 256, ImportOption, FormatOption, SortOption, TopOption, BomOption };
+enum LongOnly {
+  ExportOption = 256,
+  ImportOption,
+  FormatOption,
+  SortOption,
+  TopOption,
+  BomOption,
+  SetOption,
+  DeleteOption,
+  PlayedBeforeOption,
+  DiffOption,
+  ViewOption,
+};
 
 constexpr option LongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"record", required_argument, nullptr, 'r'},
     {"find", required_argument, nullptr, 'f'},
+    {"view", no_argument, nullptr, ViewOption},
     {"list", no_argument, nullptr, 'l'},
     {"export", required_argument, nullptr, ExportOption},
     {"import", required_argument, nullptr, ImportOption},
     {"format", required_argument, nullptr, FormatOption},
     {"sort", required_argument, nullptr, SortOption},
     {"top", required_argument, nullptr, TopOption},
+    {"played-before", required_argument, nullptr, PlayedBeforeOption},
     {"bom", no_argument, nullptr, BomOption},
+    {"set", required_argument, nullptr, SetOption},
+    {"delete", required_argument, nullptr, DeleteOption},
+    {"diff", required_argument, nullptr, DiffOption},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"verbose", no_argument, nullptr, 'v'},
     {"backup", no_argument, nullptr, 'b'},
     {nullptr, 0, nullptr, 0},
 };
-constexpr const char* ShortOptions = ":hVr:f:lb";
+constexpr const char* ShortOptions = ":hVr:f:lbnv";
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -48,16 +66,23 @@ std::string OptionName(int value) {
   return "-" + std::string(1, static_cast<char>(value));
 }
 
-// The long option that the argument names, when it is one: getopt_long
-// takes any unambiguous start of a name.
-const option* LongOptionNamed(std::string_view argument, int& matches, std::string& names) {
-  matches = 0;
+// "--a", "--a or --b", "--a, --b or --c".
+std::string InWords(const std::vector<std::string>& names) {
+  std::string words;
+  for (size_t i = 0; i < names.size(); ++i)
+    words += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return words;
+}
+
+// The long options that the argument may name: getopt_long takes any
+// unambiguous start of a name. The last of them is returned.
+const option* LongOptionNamed(std::string_view argument, std::vector<std::string>& names) {
   if (!argument.starts_with("--")) return nullptr;
   std::string_view name = argument.substr(2, argument.substr(2).find('='));
   const option* found = nullptr;
   for (const option& o : LongOptions) {
     if (o.name == nullptr || !std::string_view(o.name).starts_with(name)) continue;
-    names += (matches++ == 0 ? "" : " or ") + std::string("--") + o.name;
+    names.push_back(std::string("--") + o.name);
     found = &o;
   }
   return found;
@@ -68,294 +93,200 @@ const option* LongOptionNamed(std::string_view argument, int& matches, std::stri
 // take, and the character for an unknown short one, which may stand inside
 // a cluster such as -lx.
 std::string RefusedOptionSentence(const char* lastArgument) {
-  int matches = 0;
-  std::string names;
-  const option* named = LongOptionNamed(lastArgument, matches, names);
+  std::vector<std::string> names;
+  const option* named = LongOptionNamed(lastArgument, names);
   std::string_view argument = lastArgument;
   if (optopt == 0) {
-    if (matches > 1) return "the option " + Quoted(argument) + " could mean " + names + ".";
+    if (names.size() > 1)
+      return "the option " + Quoted(argument) + " could mean " + InWords(names) + ".";
     return "unknown option " + Quoted(argument) + ".";
   }
-  if (named != nullptr && matches == 1 && named->val == optopt &&
+  if (named != nullptr && names.size() == 1 && named->val == optopt &&
       argument.find('=') != std::string_view::npos)
-    return "the option " + names + " takes no value.";
+    return "the option " + names[0] + " takes no value.";
   return "unknown option " + Quoted("-" + std::string(1, static_cast<char>(optopt))) + ".";
 }
 
 // The option whose value is missing, as it was written.
 std::string MissingValueSentence(const char* lastArgument) {
-  int matches = 0;
-  std::string names;
-  const option* named = LongOptionNamed(lastArgument, matches, names);
-  if (named != nullptr && named->val == optopt) return "the option " + names + " needs a value.";
+  std::vector<std::string> names;
+  const option* named = LongOptionNamed(lastArgument, names);
+  if (named != nullptr && named->val == optopt)
+    return std::string("the option --") + named->name + " needs a value.";
   return "the option " + Quoted("-" + std::string(1, static_cast<char>(optopt))) +
          " needs a value.";
 }
 
-bool ParseFormat(const char* text, TransferFormat& format) {
-  if (std::strcmp(text, "csv") == 0) {
-    format = TransferFormat::Csv;
-  } else if (std::strcmp(text, "json") == 0) {
-    format = TransferFormat::Json;
-  } else {
+// The reading so far: the options and what the checks need to know of how
+// they were given.
+struct Reading {
+  char** Arguments;
+  CommandLine& Options;
+  GivenOptions& Given;
+  std::string& Fault;
+  bool Help = false;
+  bool Version = false;
+
+  bool Refuse(std::string sentence) {
+    Fault = std::move(sentence);
     return false;
   }
+};
+
+// The mode an option asks for. --set and --delete share one and may be
+// given again; any other second mode option, even of the same mode, would
+// leave one of the two unheeded (--export=csv --export=json).
+bool SetMode(Reading& r, RunMode mode, int value) {
+  std::string& first = r.Given.ModeOption;
+  if (!first.empty() && r.Options.Mode == mode && mode == RunMode::Change) return true;
+  if (!first.empty() && r.Options.Mode == mode)
+    return r.Refuse(first + " is given twice; give it once.");
+  if (!first.empty())
+    return r.Refuse(first + " and " + OptionName(value) + " cannot be used together.");
+  r.Options.Mode = mode;
+  first = OptionName(value);
   return true;
 }
 
-// The import's format from its extension, in either case.
-bool FormatByExtension(std::string_view path, TransferFormat& format) {
-  size_t dot = path.rfind('.');
-  size_t slash = path.rfind('/');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return false;
-  std::string extension;
-  for (char c : path.substr(dot + 1))
-    extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ParseFormat(extension.c_str(), format);
+bool TakeFind(Reading& r, const char* text) {
+  std::u32string characters;
+  if (!DecodeArgumentText(text, characters))
+    return r.Refuse("the text to find is not valid in the locale's character set.");
+  r.Options.FindText = std::move(characters);
+  r.Options.FindTextAsGiven = text;
+  return true;
 }
 
-// "Name, LastPlayed, ... or NextQuestion", for a sentence.
-std::string ColumnNames() {
-  std::string names;
-  for (size_t f = 0; f < RecordFields.size(); ++f) {
-    if (f > 0) names += f + 1 == RecordFields.size() ? " or " : ", ";
-    names += RecordFields[f].ColumnName;
-  }
-  return names;
+bool TakeSort(Reading& r, const char* name) {
+  r.Options.SortBy = transfer::SortKeyNamed(name);
+  if (r.Options.SortBy) return true;
+  return r.Refuse("the column " + Quoted(name) + " to sort by is neither a column of the CSV " +
+                  "header (" + transfer::SortColumnNames(false) + ") nor a heading of the list (" +
+                  transfer::SortColumnNames(true) + ").");
 }
 
-bool ParseRecordNumber(const char* text, long long& number) {
-  errno = 0;
-  char* end = nullptr;
-  number = std::strtoll(text, &end, 10);
-  // Far beyond either end still clamps, as F7 and F8 would.
-  return end != text && *end == '\0' && (errno == 0 || errno == ERANGE);
+bool TakeTop(Reading& r, const char* text) {
+  long long number;
+  if (!ParseWholeNumber(text, number) || number < 1)
+    return r.Refuse("the number for --top, " + Quoted(text) + ", is not a whole number above 0.");
+  r.Options.Top = number;
+  return true;
 }
 
-// The options that each work alone but not together, once all are read;
-// also takes the import's format from its file name. modeOption: the mode
-// option as given, for the sentences.
-bool CheckTogether(CommandLine& options, bool formatGiven, const std::string& modeOption,
-                   std::string& fault) {
-  if (options.StartRecord && options.FindText) {
-    fault = "--record and --find cannot be used together.";
-    return false;
+bool TakePlayedBefore(Reading& r, const char* text) {
+  r.Options.PlayedBefore = transfer::ReadDateArgument(text);
+  r.Options.PlayedBeforeAsGiven = text;
+  if (r.Options.PlayedBefore) return true;
+  return r.Refuse("the date " + Quoted(text) +
+                  " for --played-before is not a date such as 12/24/93 or 1993-12-24.");
+}
+
+bool TakeChange(Reading& r, const char* text) {
+  FieldChange change;
+  if (!ParseFieldChange(text, change))
+    return r.Refuse("the change " + Quoted(text) + " is not RECORD:FIELD=VALUE.");
+  r.Options.Changes.push_back(std::move(change));
+  return SetMode(r, RunMode::Change, SetOption);
+}
+
+// Whether the option names a mode.
+bool IsModeOption(int value) {
+  return value == 'l' || value == ExportOption || value == ImportOption || value == ViewOption ||
+         value == DiffOption || value == SetOption || value == DeleteOption;
+}
+
+bool TakeModeOption(Reading& r, int value, const char* argument) {
+  CommandLine& o = r.Options;
+  switch (value) {
+    case 'l':
+      return SetMode(r, RunMode::List, value);
+    case ViewOption:
+      return SetMode(r, RunMode::View, value);
+    case ExportOption:
+      if (!SetMode(r, RunMode::Export, value)) return false;
+      if (ParseFormat(argument, o.Format)) return true;
+      return r.Refuse("the export format " + Quoted(argument) + " is not csv or json.");
+    case ImportOption:
+      o.ImportPath = argument;
+      return SetMode(r, RunMode::Import, value);
+    case DiffOption:
+      o.DiffPath = argument;
+      return SetMode(r, RunMode::Diff, value);
+    case SetOption:
+      return TakeChange(r, argument);
+    case DeleteOption:
+      o.Deletions.push_back(ParseRecordTarget(argument));
+      return SetMode(r, RunMode::Change, value);
   }
-  if (options.StartRecord && options.Mode != RunMode::Edit) {
-    fault = "--record is for the editor and cannot be used with " + modeOption + ".";
-    return false;
-  }
-  bool showsRecords = options.Mode == RunMode::List || options.Mode == RunMode::Export;
-  if (options.FindText && options.Mode == RunMode::Import) {
-    fault = "--find is for the editor, --list and --export, and cannot be used with --import.";
-    return false;
-  }
-  if ((options.SortBy || options.Top) && !showsRecords) {
-    fault = std::string(options.SortBy ? "--sort" : "--top") + " is for --list and --export.";
-    return false;
-  }
-  if (formatGiven && options.Mode != RunMode::Import) {
-    fault = "--format is for --import; --export names its format itself.";
-    return false;
-  }
-  if (options.ByteOrderMark &&
-      (options.Mode != RunMode::Export || options.Format != TransferFormat::Csv)) {
-    fault = "--bom is for --export=csv.";
-    return false;
-  }
-  if (options.Mode == RunMode::Import && !formatGiven &&
-      std::strcmp(options.ImportPath, StandardInputPath) == 0) {
-    fault = "--import=- reads standard input; give --format=csv or --format=json.";
-    return false;
-  }
-  if (options.Mode == RunMode::Import && !formatGiven &&
-      !FormatByExtension(options.ImportPath, options.Format)) {
-    fault = "the format of " + Quoted(options.ImportPath) +
-            " is not known by its name; give --format=csv or --format=json.";
-    return false;
-  }
-  if (options.Backup && (options.Mode == RunMode::List || options.Mode == RunMode::Export)) {
-    fault = "--backup is for the editor and --import, which write the file.";
-    return false;
-  }
-  if (options.Backup) {
-    const char* file = options.File != nullptr ? options.File : UserFileName;
-    if (BackupPathFor(file) == file) {
-      fault = "the backup of " + Quoted(file) + " would have the file's own name.";
-      return false;
+  return false;
+}
+
+bool TakeOption(Reading& r, int value, const char* argument) {
+  if (IsModeOption(value)) return TakeModeOption(r, value, argument);
+  CommandLine& o = r.Options;
+  switch (value) {
+    case 'h':
+      r.Help = true;
+      return true;
+    case 'V':
+      r.Version = true;
+      return true;
+    case 'r': {
+      long long number;
+      if (!ParseWholeNumber(argument, number))
+        return r.Refuse("the record number " + Quoted(argument) + " is not a whole number.");
+      o.StartRecord = number;
+      return true;
     }
+    case 'f':
+      return TakeFind(r, argument);
+    case FormatOption:
+      r.Given.FormatGiven = true;
+      if (ParseFormat(argument, o.Format)) return true;
+      return r.Refuse("the import format " + Quoted(argument) + " is not csv or json.");
+    case SortOption:
+      return TakeSort(r, argument);
+    case TopOption:
+      return TakeTop(r, argument);
+    case PlayedBeforeOption:
+      return TakePlayedBefore(r, argument);
+    case 'n':
+      o.DryRun = true;
+      return true;
+    case 'v':
+      o.Verbose = true;
+      return true;
+    case 'b':
+      o.Backup = true;
+      return true;
+    case BomOption:
+      o.ByteOrderMark = true;
+      return true;
+    case ':':
+      return r.Refuse(MissingValueSentence(optind > 0 ? r.Arguments[optind - 1] : ""));
   }
-  return true;
+  return r.Refuse(RefusedOptionSentence(optind > 0 ? r.Arguments[optind - 1] : ""));
 }
 
 }  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& options, std::string& fault) {
   options = CommandLine{};
-  bool formatGiven = false;
-  // Each mode option, for the sentence when two are given.
-  std::string modeOption;
-  auto setMode = [&](RunMode mode, int value) {
-    // A second one, even of the same mode, would leave one of the two
-    // unheeded (--export=csv --export=json, two import files).
-    if (!modeOption.empty() && options.Mode == mode) {
-      fault = modeOption + " is given twice; give it once.";
-      return false;
-    }
-    if (!modeOption.empty()) {
-      fault = modeOption + " and " + OptionName(value) + " cannot be used together.";
-      return false;
-    }
-    options.Mode = mode;
-    modeOption = OptionName(value);
-    return true;
-  };
-
+  GivenOptions given;
+  Reading reading{argv, options, given, fault};
   opterr = 0;  // the sentences are ours
   optind = 0;  // from the start, also when called again
-  bool help = false, version = false;
-  for (;;) {
-    int index = -1;
-    int value = getopt_long(argc, argv, ShortOptions, LongOptions, &index);
-    if (value == -1) break;
-    switch (value) {
-      case 'h':
-        help = true;
-        break;
-      case 'V':
-        version = true;
-        break;
-      case 'r': {
-        long long number;
-        if (!ParseRecordNumber(optarg, number)) {
-          fault = "the record number " + Quoted(optarg) + " is not a whole number.";
-          return false;
-        }
-        options.StartRecord = number;
-        break;
-      }
-      case 'f': {
-        std::u32string text;
-        if (!DecodeArgumentText(optarg, text)) {
-          fault = "the text to find is not valid in the locale's character set.";
-          return false;
-        }
-        options.FindText = std::move(text);
-        options.FindTextAsGiven = optarg;
-        break;
-      }
-      case 'l':
-        if (!setMode(RunMode::List, 'l')) return false;
-        break;
-      case ExportOption:
-        if (!setMode(RunMode::Export, ExportOption)) return false;
-        if (!ParseFormat(optarg, options.Format)) {
-          fault = "the export format " + Quoted(optarg) + " is not csv or json.";
-          return false;
-        }
-        break;
-      case ImportOption:
-        if (!setMode(RunMode::Import, ImportOption)) return false;
-        options.ImportPath = optarg;
-        break;
-      case FormatOption:
-        if (!ParseFormat(optarg, options.Format)) {
-          fault = "the import format " + Quoted(optarg) + " is not csv or json.";
-          return false;
-        }
-        formatGiven = true;
-        break;
-      case SortOption:
-        options.SortBy = transfer::FieldNamed(optarg);
-        if (!options.SortBy) {
-          fault =
-              "the field " + Quoted(optarg) + " to sort by is not one of " + ColumnNames() + ".";
-          return false;
-        }
-        break;
-      case TopOption: {
-        long long number;
-        if (!ParseRecordNumber(optarg, number) || number < 1) {
-          fault = "the number for --top, " + Quoted(optarg) + ", is not a whole number above 0.";
-          return false;
-        }
-        options.Top = number;
-        break;
-      }
-      case 'b':
-        options.Backup = true;
-        break;
-      case BomOption:
-        options.ByteOrderMark = true;
-        break;
-      case ':':
-        fault = MissingValueSentence(optind > 0 ? argv[optind - 1] : "");
-        return false;
-      default:
-        fault = RefusedOptionSentence(optind > 0 ? argv[optind - 1] : "");
-        return false;
-    }
-  }
+  for (int value; (value = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr)) != -1;)
+    if (!TakeOption(reading, value, optarg)) return false;
 
   if (optind < argc) options.File = argv[optind++];
   if (optind < argc) {
     fault = "only one FILE may be given, and " + Quoted(argv[optind]) + " is a second one.";
     return false;
   }
-  if (help || version) {
-    options.Mode = help ? RunMode::Help : RunMode::Version;
+  if (reading.Help || reading.Version) {
+    options.Mode = reading.Help ? RunMode::Help : RunMode::Version;
     return true;
   }
-
-  return CheckTogether(options, formatGiven, modeOption, fault);
-}
-
-const char* UsageText() {
-  return "Usage: usredit [OPTION]... [FILE]\n"
-         "Edit the Quizmar user file FILE, one record per screen, or list, export or\n"
-         "import its records. FILE is QUIZMAR.USR in the current folder if not given.\n"
-         "\n"
-         "  -r, --record=N       start on record N\n"
-         "  -f, --find=TEXT      start on the first record whose name contains TEXT,\n"
-         "                       in any letter case; with --list or --export, show\n"
-         "                       only the records whose names contain it\n"
-         "  -l, --list           print the records as a table and exit\n"
-         "      --export=FORMAT  write the records to standard output as csv or json\n"
-         "      --sort=FIELD     with --list or --export: sort by a column of the csv\n"
-         "                       header, numbers highest first, texts A to Z\n"
-         "      --top=N          with --list or --export: only the first N records\n"
-         "      --bom            with --export=csv: begin with a UTF-8 byte order mark,\n"
-         "                       for spreadsheets\n"
-         "      --import=PATH    replace the records with those of a csv or json file;\n"
-         "                       - reads standard input (give --format)\n"
-         "      --format=FORMAT  the format of the --import file, if its name does not\n"
-         "                       end in .csv or .json\n"
-         "  -b, --backup         before a write-back, keep the old file as FILE with its\n"
-         "                       extension replaced by .BAK (QUIZMAR.BAK)\n"
-         "  -h, --help           show this help and exit\n"
-         "  -V, --version        show the version and exit\n"
-         "\n"
-         "--list and --export only read the file and need no terminal.\n"
-         "Example: usredit --export=json | jq '.[].HighScore = 0' > new.json &&\n"
-         "         usredit --backup --import=new.json\n"
-         "\n"
-         "Exit status:\n"
-         "  0    success\n"
-         "  1    the editor has no terminal it can use\n"
-         "  200  a mistake on the command line; nothing was opened\n"
-         "  201  --find: no name contains the text\n"
-         "  202  --import: the import file could not be read or was refused, or the\n"
-         "       user file changed or was locked meanwhile; nothing was written\n"
-         "  203  standard output could not be written\n"
-         "  255  Ctrl-C, or a signal that ends the program\n"
-         "  other  a run-time error stop: its error number (see usredit(1))\n";
-}
-
-const char* VersionText() {
-  return "usredit " USREDIT_VERSION
-         "\n"
-         "Copyright 2026 the usredit developers.\n"
-         "License: MIT <https://opensource.org/licenses/MIT>. This is free software:\n"
-         "you are free to change and redistribute it. There is NO WARRANTY.\n";
+  return CheckTogether(options, given, fault);
 }

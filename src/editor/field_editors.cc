@@ -9,6 +9,7 @@
 #include "editor/number_entry.h"
 #include "editor/prompts.h"
 #include "editor/screen_layout.h"
+#include "editor/typed_entry.h"
 
 namespace {
 
@@ -31,16 +32,11 @@ void EditText(EditorSession& session, const FieldDescription& field) {
   // restores the colours: the record screen drawn next writes the new text
   // over the field, and what lies past it stays blue until then, as the
   // editor has always looked.
-  if (typed.Empty()) return;
-
-  char padded[NameCapacity];
-  for (int i = 0; i < field.Capacity; ++i)
-    padded[i] = i < typed.Length() ? static_cast<char>(typed.At(i)) : ' ';
-  ShortString<NameCapacity> entry =
-      UpperCase(ShortString<NameCapacity>(std::string_view(padded, field.Capacity)));
+  std::optional<NameText> entry = TextEntry(field, typed.View());
+  if (!entry) return;
 
   if (AskSaveChange(session)) {
-    SetText(session.Table[session.CurrentRecord], field.Id, entry.View());
+    SetText(session.Table[session.CurrentRecord], field.Id, entry->View());
     session.Table.Modified = true;
   }
 }

@@ -1,6 +1,7 @@
 // usredit: the full-screen editor for a Quizmar user file, QUIZMAR.USR in
-// the current folder unless another FILE is named; with an option it lists,
-// exports or imports the records instead, without a terminal.
+// the current folder unless another FILE is named; with an option it shows
+// the record screen read only, or lists, exports, imports, changes or
+// compares the records instead, without a terminal.
 //
 // main owns everything the run works on (the user file, its table, the
 // terminal and the console) and is the one place that writes the run's last
@@ -13,6 +14,8 @@
 #include "console/console.h"
 #include "console/system_terminal.h"
 #include "editor/command_line.h"
+#include "editor/diff_mode.h"
+#include "editor/edit_modes.h"
 #include "editor/editor_session.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
@@ -22,25 +25,48 @@
 #include "editor/standard_output.h"
 #include "editor/standard_streams.h"
 #include "editor/transfer_modes.h"
+#include "editor/usage_text.h"
 #include "signals/break_request.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
 namespace {
 
-// What --find, --sort and --top ask the listing and the export to show.
+// What --find and --played-before choose.
+transfer::RecordSelection ChosenBy(const CommandLine& options) {
+  transfer::RecordSelection selection;
+  if (options.FindText) selection.NamePart = &*options.FindText;
+  selection.PlayedBefore = options.PlayedBefore;
+  return selection;
+}
+
+// What --find, --played-before, --sort and --top ask the listing and the
+// export to show.
 ShownRecords ShownBy(const CommandLine& options) {
   ShownRecords shown;
-  if (options.FindText) shown.Selection.NamePart = &*options.FindText;
+  shown.Selection = ChosenBy(options);
   shown.Selection.SortBy = options.SortBy;
   shown.Selection.Top = options.Top;
   shown.FindTextAsGiven = options.FindTextAsGiven;
+  shown.PlayedBeforeAsGiven = options.PlayedBeforeAsGiven;
   shown.ByteOrderMark = options.ByteOrderMark;
   return shown;
 }
 
+ChangeRequest ChangesBy(const CommandLine& options) {
+  ChangeRequest request;
+  request.Sets = options.Changes;
+  request.Deletions = options.Deletions;
+  request.Choice = ChosenBy(options);
+  request.FindTextAsGiven = options.FindTextAsGiven;
+  request.PlayedBeforeAsGiven = options.PlayedBeforeAsGiven;
+  request.Report = {options.DryRun, options.Verbose};
+  return request;
+}
+
 RunEnd RunEditorMode(const CommandLine& options, const std::string& path, UserTable& table) {
-  // Ctrl-Break also cuts short a slow load or write-back.
+  // Ctrl-Break also cuts short a slow load or write-back. A view keeps no
+  // backup: it never writes.
   UserFile file(path, options.Backup, &BreakRequested);
   std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal();
   console::Console console(*terminal);
@@ -49,6 +75,7 @@ RunEnd RunEditorMode(const CommandLine& options, const std::string& path, UserTa
   start.Record = options.StartRecord;
   if (options.FindText) start.FindText = &*options.FindText;
   start.FindTextAsGiven = options.FindTextAsGiven;
+  start.ViewOnly = options.Mode == RunMode::View;
   return RunEditor(session, start);
 }
 
@@ -73,12 +100,40 @@ RunEnd Run(const CommandLine& options) {
     }
     case RunMode::Import: {
       UserFile file(path, options.Backup, &BreakRequested);
-      return RunImport(file, *table, options.ImportPath, options.Format);
+      return RunImport(file, *table, options.ImportPath, options.Format,
+                       {options.DryRun, options.Verbose});
+    }
+    case RunMode::Change: {
+      UserFile file(path, options.Backup, &BreakRequested);
+      return RunChanges(file, *table, ChangesBy(options));
+    }
+    case RunMode::Diff: {
+      UserFile file(path);
+      auto otherTable = std::make_unique<UserTable>();
+      return RunDiff(file, *table, *otherTable,
+                     {options.DiffPath, options.DiffWithExport, options.Format});
     }
     case RunMode::Edit:
+    case RunMode::View:
       break;
   }
   return RunEditorMode(options, path, *table);
+}
+
+// Whether standard output is the run's data: then the run-time error line
+// goes with the other sentences, to standard error.
+bool OutputIsData(const CommandLine& options) {
+  switch (options.Mode) {
+    case RunMode::List:
+    case RunMode::Export:
+    case RunMode::Diff:
+      return true;
+    case RunMode::Import:
+    case RunMode::Change:
+      return options.DryRun || options.Verbose;  // the change listing
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -93,15 +148,19 @@ int main(int argc, char** argv) {
   bool parsed = ParseCommandLine(arguments.Count(), arguments.Values(), options, fault);
   // The modes without a terminal report a closed standard output with a
   // sentence and status 203 rather than die of SIGPIPE, as the editor does.
-  GuardStandardStreams(!parsed || options.Mode != RunMode::Edit);
+  GuardStandardStreams(!parsed || (options.Mode != RunMode::Edit && options.Mode != RunMode::View));
   if (!parsed) {
     Say(fault);
     WriteStreamText(stderr, "Try 'usredit --help'.\n");
     return exit_status::UsageError;
   }
-  // Standard output is the data of the listing and the export: their
-  // run-time error line goes with the other sentences, to standard error.
-  bool outputIsData = options.Mode == RunMode::List || options.Mode == RunMode::Export;
-  return FinishRun(Run(options),
-                   outputIsData ? ReportStream::StandardError : ReportStream::StandardOutput);
+  RunEnd end = Run(options);
+  int status = FinishRun(
+      end, OutputIsData(options) ? ReportStream::StandardError : ReportStream::StandardOutput);
+  // --diff keeps 0 and 1 for its answer, also where a run-time error's
+  // number would come out as one of them.
+  if (options.Mode == RunMode::Diff && end.Kind != RunEnd::How::Status &&
+      status < exit_status::DiffTrouble)
+    status = exit_status::DiffTrouble;
+  return status;
 }

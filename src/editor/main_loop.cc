@@ -36,6 +36,12 @@ std::optional<int16_t> StartRecord(const UserTable& table, const EditorStart& st
   return 1;
 }
 
+// Whether the key is one of F1 to F6, F9 and F10, which a view refuses.
+bool ChangesSomething(uint8_t scanCode) {
+  return (scanCode >= scan::F1 && scanCode <= scan::F6) || scanCode == scan::F9 ||
+         scanCode == scan::F10;
+}
+
 // Gives the terminal back as the end requires: after Ctrl-Break with "^C"
 // shown.
 RunEnd Closed(console::Console& console, const RunEnd& end) {
@@ -48,11 +54,11 @@ RunEnd Closed(console::Console& console, const RunEnd& end) {
 
 // The record loop until Esc, and the write-back offer, until the operator
 // leaves with nothing kept back.
-MaybeEnd Browse(EditorSession& session) {
+MaybeEnd Browse(EditorSession& session, bool viewOnly) {
   for (;;) {
     do {
       ShowRecord(session.Console, session.Table, session.CurrentRecord);
-      if (MaybeEnd end = HandleKey(session)) return end;
+      if (MaybeEnd end = HandleKey(session, viewOnly)) return end;
     } while (session.LastKey.Code() != console::key::Esc);
 
     if (!session.Table.Modified) return std::nullopt;
@@ -76,7 +82,8 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     // The terminal is taken only at the first drawing, so during the load
     // Ctrl-C is still the shell's interrupt signal, which the file layer's
     // waits see through the break flag.
-    if (MaybeEnd end = CheckIo(LoadUserFile(session.File, session.Table)))
+    LoadAccess access = start.ViewOnly ? LoadAccess::ReadOnly : LoadAccess::ReadWrite;
+    if (MaybeEnd end = CheckIo(LoadUserFile(session.File, session.Table, access)))
       return Closed(console, *end);
     // From here on the terminal is raw, and Ctrl-C is a key, not a signal:
     // a write-back's waits look for it at every step. A key read without
@@ -92,8 +99,9 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
     console.SetBackground(colour::Black);
     console.ClearScreen();
     session.Table.Modified = false;
+    if (start.ViewOnly) ShowViewLine(console);
 
-    if (MaybeEnd end = Browse(session)) return Closed(console, *end);
+    if (MaybeEnd end = Browse(session, start.ViewOnly)) return Closed(console, *end);
   } catch (const console::LeaveRequest&) {
     // Esc under the small-window notice, with nothing changed: as Esc at
     // the record screen.
@@ -106,7 +114,7 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
   return RunEnd::WithStatus(exit_status::Success);
 }
 
-MaybeEnd HandleKey(EditorSession& session) {
+MaybeEnd HandleKey(EditorSession& session, bool viewOnly) {
   console::Console& console = session.Console;
   // Under the small-window notice only Esc does anything, and only here at
   // the record screen, when the write-back offer, which needs the screen,
@@ -124,7 +132,9 @@ MaybeEnd HandleKey(EditorSession& session) {
   if (int digit = console::MetaDigit(session.LastKey); digit >= 0)
     session.LastKey = Key::ScanCode(scan::FunctionKey(digit == 0 ? 10 : digit));
   MaybeEnd end;
-  if (session.LastKey.IsScanCode()) {
+  if (viewOnly && session.LastKey.IsScanCode() && ChangesSomething(session.LastKey.Code())) {
+    console.WriteText("\a");
+  } else if (session.LastKey.IsScanCode()) {
     switch (session.LastKey.Code()) {
       case scan::F1:
         EditName(session);

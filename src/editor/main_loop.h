@@ -8,11 +8,13 @@
 #include "editor/run_end.h"
 
 // Where the editor starts: record 1, or the record that --record or --find
-// names.
+// names; and whether it is a view (--view), which loads the file for
+// reading only and changes nothing.
 struct EditorStart {
   std::optional<long long> Record;           // clamped into 1 to RecordCount
   const std::u32string* FindText = nullptr;  // the first name that contains it
   const char* FindTextAsGiven = nullptr;     // for the sentence when none does
+  bool ViewOnly = false;
 };
 
 // The whole editor on the session's console, file and table. Returns how
@@ -21,4 +23,5 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start = {});
 
 // Waits for one key and acts on it; keeps CurrentRecord within the records.
 // Returns the end of the run when a write-back failed or was interrupted.
-MaybeEnd HandleKey(EditorSession& session);
+// In a view the keys that would change something ring the bell instead.
+MaybeEnd HandleKey(EditorSession& session, bool viewOnly = false);

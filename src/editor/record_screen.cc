@@ -23,6 +23,8 @@ constexpr std::string_view HelpLine1 =
 constexpr std::string_view HelpLine2 =
     "F6-Cume     F7-Forward        F8-Backward     F9-Delete    F10-File";
 constexpr std::string_view PassOverRow = "\n\r";
+constexpr std::string_view ViewLine = "View only: F7 and F8 step through the records, Esc leaves.";
+constexpr int ViewLineRow = 17;
 // Spaces after the average score and after the counter, as after most
 // numbers: they cover what is left of a longer value drawn before.
 constexpr int SpacesAfterNumber = 5;
@@ -98,4 +100,11 @@ void ShowRecord(console::Console& console, const UserTable& table, int currentRe
   console.WriteLine(Center(HelpLine2, ScreenWidth).View());
 
   console.MoveCursor(ValueColumn, Field(FieldId::Name).Row);
+}
+
+void ShowViewLine(console::Console& console) {
+  console.MoveCursor(1, ViewLineRow);
+  console.SetForeground(colour::Yellow);
+  console.SetBackground(colour::Black);
+  WriteCentred(console, ViewLine);
 }

@@ -16,9 +16,14 @@
 #include "editor/exit_status.h"
 #include "editor/failure.h"
 #include "editor/import_file.h"
+#include "editor/import_reading.h"
+#include "editor/none_chosen.h"
 #include "editor/sentences.h"
 #include "editor/standard_output.h"
+#include "editor/table_records.h"
+#include "editor/unattended_write.h"
 #include "signals/break_request.h"
+#include "transfer/change_listing.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
 #include "transfer/record_list.h"
@@ -30,18 +35,9 @@ namespace {
 // device, a huge file) from filling the memory.
 constexpr size_t MaxImportBytes = 16 * 1024 * 1024;
 
-std::vector<UserFields> LoadedRecords(const UserTable& table) {
-  std::vector<UserFields> records;
-  records.reserve(table.RecordCount);
-  for (int slot = 1; slot <= table.RecordCount; ++slot) records.push_back(table[slot]);
-  return records;
-}
-
 RunEnd WriteOutput(const std::string& text) {
   return RunEnd::WithStatus(WriteStandardOutput(text));
 }
-
-enum class ImportRead { Read, Failed, Interrupted };
 
 // Reads the whole import file, or standard input for "-"; on failure says
 // why on standard error. name: the file as sentences name it.
@@ -84,8 +80,8 @@ ImportRead ReadImportFile(const char* path, const std::string& name, std::string
   return ImportRead::Read;
 }
 
-// Reads and checks the import file; says why on standard error when it
-// cannot be read.
+}  // namespace
+
 ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
                       transfer::ImportOutcome& outcome) {
   // The file's size is capped, and the check keeps no more than 500
@@ -103,11 +99,18 @@ ImportRead ReadImport(const char* path, const std::string& name, transfer::Trans
   }
 }
 
-// Only --find leaves no record to show: a file holds at least one.
+namespace {
+
+// Only --find and --played-before leave no record to show: a file holds
+// at least one.
 RunEnd NoneFound(const UserFile& file, const ShownRecords& shown) {
-  Say("no name in " + file.Path() + " contains \"" +
-      (shown.FindTextAsGiven != nullptr ? shown.FindTextAsGiven : "") + "\".");
-  return RunEnd::WithStatus(exit_status::NoRecordFound);
+  return NoneChosen(file.Path(), shown.FindTextAsGiven, shown.PlayedBeforeAsGiven);
+}
+
+// The change listing of an import: the records by their place in the file.
+std::string ImportChanges(const std::vector<UserFields>& loaded,
+                          const std::vector<UserFields>& imported) {
+  return transfer::ListChanges(transfer::MatchByPlace(loaded, imported));
 }
 
 // The imported records as the table's slots, all new.
@@ -189,7 +192,7 @@ RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat form
 }
 
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
-                 transfer::TransferFormat format) {
+                 transfer::TransferFormat format, const ChangeReport& report) {
   // Ctrl-C or a termination signal stops the import as it stops the editor:
   // before the write-back commits, nothing is written and no hidden file
   // stays. The user file looks at the same flag.
@@ -216,37 +219,35 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }
 
-  LoadResult load = LoadUserFile(file, table);
+  LoadResult load =
+      LoadUserFile(file, table, report.DryRun ? LoadAccess::ReadOnly : LoadAccess::ReadWrite);
   if (load.Outcome == LoadOutcome::Failed) {
     if (std::optional<FileDamage> damage = RepairableDamage(load.Failure)) {
       if (!load.Notice.empty()) Say(load.Notice);
+      // Every record would be new.
+      if (report.DryRun) {
+        if (!load.Failure.Detail.empty()) Say(load.Failure.Detail);
+        return EndDryRun(ImportChanges({}, outcome.Records), userFilePath);
+      }
       TakeImported(table, outcome.Records);
-      return Repair(file, table, *damage, load.Failure);
+      RunEnd end = Repair(file, table, *damage, load.Failure);
+      if (report.Verbose && end.Kind == RunEnd::How::Status && end.Status == exit_status::Success)
+        return WriteOutput(ImportChanges({}, outcome.Records));
+      return end;
     }
   }
   if (MaybeEnd end = CheckIo(load)) return *end;
   int trailing = file.TrailingBytes();
+  std::string listing;
+  if (report.DryRun || report.Verbose)
+    listing = ImportChanges(LoadedRecords(table), outcome.Records);
+  if (report.DryRun) return EndDryRun(listing, userFilePath);
   TakeImported(table, outcome.Records);
 
-  WriteBackResult result = WriteUserTable(file, table, WriteBackMode::CompareFirst);
-  if (result.Outcome == WriteBackOutcome::Locked)
-    result = WriteUserTable(file, table, WriteBackMode::WaitForLock);
-  if (MaybeEnd end = CheckIo(result)) return *end;
-  // Without an operator to ask, a file that another program changed or
-  // holds since the load is left to that program.
-  if (result.Outcome == WriteBackOutcome::ChangedOnDisk ||
-      result.Outcome == WriteBackOutcome::Locked) {
-    Say(std::string(userFilePath) +
-        (result.Outcome == WriteBackOutcome::Locked ? " is locked by another program"
-                                                    : " changed on disk while the import read it") +
-        "; nothing was written.");
-    return RunEnd::WithStatus(exit_status::ImportRefused);
-  }
-  if (file.KeepsBackup()) Say("kept the old file as " + file.BackupPath() + ".");
-  if (trailing > 0)
-    Say("dropped the " + std::to_string(trailing) + " bytes after the last whole record of " +
-        userFilePath + ".");
+  if (MaybeEnd end = WriteBackUnattended(file, table, trailing, "while the import read it"))
+    return *end;
   Say("wrote " + std::to_string(table.RecordCount) +
       (table.RecordCount == 1 ? " record to " : " records to ") + userFilePath + ".");
+  if (report.Verbose) return WriteOutput(listing);
   return RunEnd::WithStatus(exit_status::Success);
 }

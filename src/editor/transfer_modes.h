@@ -14,12 +14,13 @@
 struct ShownRecords {
   transfer::RecordSelection Selection;
   const char* FindTextAsGiven = nullptr;
+  const char* PlayedBeforeAsGiven = nullptr;
   bool ByteOrderMark = false;  // a CSV export begins with the UTF-8 byte order mark
 };
 
 // Prints the records as a table on standard output; reads the file only.
-// When --find leaves no record, says so and ends with status 201, with
-// nothing on standard output.
+// When --find or --played-before leave no record, says so and ends with
+// status 201, with nothing on standard output.
 RunEnd RunList(UserFile& file, UserTable& table, const ShownRecords& shown);
 
 // Writes the records to standard output as CSV or JSON; reads the file
@@ -27,7 +28,14 @@ RunEnd RunList(UserFile& file, UserTable& table, const ShownRecords& shown);
 RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat format,
                  const ShownRecords& shown);
 
+// What a run that changes the file says of its changes: the change
+// listing (transfer/change_listing.h) on standard output.
+struct ChangeReport {
+  bool DryRun = false;   // only the listing; the file is read, never locked after the load
+  bool Verbose = false;  // the listing after the write-back
+};
+
 // Replaces the file's records with those of the import file at path, when
 // every one of them is good, through the editor's write-back.
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
-                 transfer::TransferFormat format);
+                 transfer::TransferFormat format, const ChangeReport& report = {});

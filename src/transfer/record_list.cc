@@ -15,8 +15,6 @@ namespace {
 
 // The record's number, its six fields and the average score.
 constexpr int Columns = static_cast<int>(RecordFields.size()) + 2;
-constexpr std::string_view RecordHeading = "Record";
-constexpr std::string_view AverageHeading = "Average";
 constexpr std::string_view Gap = "  ";
 
 struct ListCell {
@@ -61,10 +59,10 @@ std::string ListRecords(std::span<const NumberedRecord> records) {
   std::vector<std::array<ListCell, Columns>> rows;
   rows.reserve(records.size() + 1);
   std::array<ListCell, Columns> heading;
-  heading.front() = HeadingCell(RecordHeading);
+  heading.front() = HeadingCell(ListRecordHeading);
   for (size_t f = 0; f < RecordFields.size(); ++f)
     heading[f + 1] = HeadingCell(RecordFields[f].ListHeading);
-  heading.back() = HeadingCell(AverageHeading);
+  heading.back() = HeadingCell(ListAverageHeading);
   rows.push_back(heading);
   for (size_t i = 0; i < records.size(); ++i) {
     const UserFields& r = records[i].Fields;

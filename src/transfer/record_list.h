@@ -5,11 +5,17 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "transfer/record_selection.h"
 #include "userfile/user_record.h"
 
 namespace transfer {
+
+// The headings of the two columns that are not fields of the record; the
+// fields' own are in the fields table.
+constexpr std::string_view ListRecordHeading = "Record";
+constexpr std::string_view ListAverageHeading = "Average";
 
 // Names and dates come out as their screen glyphs in the locale's character
 // set (see text::AppendLocaleText); no byte of a record reaches the table as a

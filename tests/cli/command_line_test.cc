@@ -38,7 +38,9 @@ TEST_F(CommandLine, HelpAndVersionNeedNoFileAndNoTerminal) {
     EXPECT_EQ(run.out.rfind("Usage: usredit [OPTION]... [FILE]\n", 0), 0u) << run.out;
     for (const char* option :
          {"--record=N", "--find=TEXT", "--list", "--export=FORMAT", "--import=PATH",
-          "--format=FORMAT", "--sort=FIELD", "--top=N", "--backup", "--version", "QUIZMAR.BAK"})
+          "--format=FORMAT", "--sort=COLUMN", "--top=N", "--backup", "--version", "QUIZMAR.BAK",
+          "--view", "--played-before=DATE", "--set=RECORD:FIELD=VALUE", "--delete=RECORD",
+          "--dry-run", "--verbose", "--diff=OTHER"})
       EXPECT_NE(run.out.find(option), std::string::npos) << option;
     // Every exit status the program has, at the end.
     size_t statuses = run.out.find("\nExit status:\n");
@@ -94,29 +96,75 @@ TEST_F(CommandLine, FaultsSayWhatIsWrongBeforeAnyFileIsOpened) {
       {{"--import=a.csv", "--import=b.csv"}, "--import is given twice; give it once."},
       {{"-l", "--list"}, "--list is given twice; give it once."},
       {{"--export=json", "--import=p.csv"}, "--export and --import cannot be used together."},
-      {{"--format=csv"}, "--format is for --import; --export names its format itself."},
+      {{"--format=csv"}, "--format is for --import and --diff; --export names its format itself."},
       {{"--export=csv", "--format=json"},
-       "--format is for --import; --export names its format itself."},
+       "--format is for --import and --diff; --export names its format itself."},
       {{"-r", "2", "-f", "ANN"}, "--record and --find cannot be used together."},
-      {{"-r", "2", "--list"}, "--record is for the editor and cannot be used with --list."},
+      {{"-r", "2", "--list"},
+       "--record is for the editor and --view, and cannot be used with --list."},
       {{"--find=A", "--import=p.csv"},
-       "--find is for the editor, --list and --export, and cannot be used with --import."},
+       "--find is for the editor, --view, --list, --export, --set and --delete, and cannot be "
+       "used with --import."},
       {{"--sort=HighScore"}, "--sort is for --list and --export."},
       {{"--top=3", "--import=p.csv"}, "--top is for --list and --export."},
-      {{"-l", "--sort=Average"},
-       "the field 'Average' to sort by is not one of Name, LastPlayed, HighScore, Cumulative, "
-       "TimesPlayed or NextQuestion."},
+      {{"-l", "--sort=Score"},
+       "the column 'Score' to sort by is neither a column of the CSV header (Name, LastPlayed, "
+       "HighScore, Cumulative, TimesPlayed, NextQuestion) nor a heading of the list (Record, "
+       "Date, High, Plays, Question, Average)."},
       {{"-l", "--top=0"}, "the number for --top, '0', is not a whole number above 0."},
       {{"-l", "--top=ten"}, "the number for --top, 'ten', is not a whole number above 0."},
       {{"-l", "--top"}, "the option --top needs a value."},
       {{"--bom"}, "--bom is for --export=csv."},
       {{"--export=json", "--bom"}, "--bom is for --export=csv."},
       {{"-l", "--bom"}, "--bom is for --export=csv."},
-      {{"-b", "--list"}, "--backup is for the editor and --import, which write the file."},
+      {{"-b", "--list"},
+       "--backup is for the editor, --import, --set and --delete, which write the file."},
       {{"--backup", "--export=csv"},
-       "--backup is for the editor and --import, which write the file."},
+       "--backup is for the editor, --import, --set and --delete, which write the file."},
       {{"-b", "OLD.BAK"}, "the backup of 'OLD.BAK' would have the file's own name."},
       {{"--find=\xff"}, "the text to find is not valid in the locale's character set."},
+      // The options of the jobs beyond the record screen.
+      {{"--d=x"}, "the option '--d=x' could mean --delete, --diff or --dry-run."},
+      {{"--v"}, "the option '--v' could mean --version, --view or --verbose."},
+      {{"--dry-run=yes"}, "the option --dry-run takes no value."},
+      {{"--set"}, "the option --set needs a value."},
+      {{"--delete"}, "the option --delete needs a value."},
+      {{"--set=1"}, "the change '1' is not RECORD:FIELD=VALUE."},
+      {{"--set=1:Name"}, "the change '1:Name' is not RECORD:FIELD=VALUE."},
+      {{"--dry-run"}, "--dry-run is for --import, --set and --delete."},
+      {{"-n", "-l"}, "--dry-run is for --import, --set and --delete."},
+      {{"--verbose", "--export=csv"}, "--verbose is for --import, --set and --delete."},
+      {{"-v", "--diff=QUIZMAR.BAK"}, "--verbose is for --import, --set and --delete."},
+      {{"--view", "--import=p.csv"}, "--view and --import cannot be used together."},
+      {{"--view", "--view"}, "--view is given twice; give it once."},
+      {{"--set=1:Name=A", "--list"}, "--set and --list cannot be used together."},
+      {{"--list", "--delete=1"}, "--list and --delete cannot be used together."},
+      {{"--delete=1", "--diff=QUIZMAR.BAK"}, "--delete and --diff cannot be used together."},
+      {{"--diff=a.usr", "--diff=b.usr"}, "--diff is given twice; give it once."},
+      {{"--played-before=yesterday", "-l"},
+       "the date 'yesterday' for --played-before is not a date such as 12/24/93 or 1993-12-24."},
+      {{"--played-before=1/1/93"}, "--played-before is for --list, --export, --set and --delete."},
+      {{"--view", "--played-before=1/1/93"},
+       "--played-before is for --list, --export, --set and --delete."},
+      {{"--find=A", "--set=1:Name=B"},
+       "--find chooses the records that \"all\" stands for in --set and --delete, and none of "
+       "them gives all."},
+      {{"--played-before=1/1/93", "--delete=3"},
+       "--played-before chooses the records that \"all\" stands for in --set and --delete, and "
+       "none of them gives all."},
+      {{"--find=A", "--diff=x.usr"},
+       "--find is for the editor, --view, --list, --export, --set and --delete, and cannot be "
+       "used with --diff."},
+      {{"--sort=Name", "--set=all:Name=B"}, "--sort is for --list and --export."},
+      {{"--top=1", "--view"}, "--top is for --list and --export."},
+      {{"-r", "2", "--diff=a.usr"},
+       "--record is for the editor and --view, and cannot be used with --diff."},
+      {{"--diff=-"}, "--diff=- reads standard input; give --format=csv or --format=json."},
+      {{"--bom", "--diff=a.csv"}, "--bom is for --export=csv."},
+      {{"--backup", "--view"},
+       "--backup is for the editor, --import, --set and --delete, which write the file."},
+      {{"-b", "--diff=QUIZMAR.BAK"},
+       "--backup is for the editor, --import, --set and --delete, which write the file."},
   };
   for (const auto& c : cases) {
     ProgramRun run = Run(c.args, {{"LC_ALL", "C.UTF-8"}});
@@ -130,8 +178,12 @@ TEST_F(CommandLine, FaultsSayWhatIsWrongBeforeAnyFileIsOpened) {
 }
 
 TEST_F(CommandLine, TheEditorWithoutATerminalStopsBeforeTheFile) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{}, {"-r", "2"}, {"--find=ANN"}, {"elsewhere/x.usr"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"-r", "2"},
+                                        {"--find=ANN"},
+                                        {"elsewhere/x.usr"},
+                                        {"--view"},
+                                        {"--view", "-r", "3"}}) {
     ProgramRun run = Run(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "usredit: standard input and output must be a terminal.\n");
@@ -181,7 +233,15 @@ TEST_F(CommandLine, ListAndExportSortCutAndFilterTheRecords) {
       {{"--sort=Cumulative", "--top=1"}, "3 SMITH"},
       {{"--sort=TimesPlayed"}, "4 DEE|3 SMITH|2 BEN|1 ANN|5 ANNA SMITH|6 CY"},
       {{"--sort=Name"}, "1 ANN|5 ANNA SMITH|2 BEN|6 CY|4 DEE|3 SMITH"},
-      {{"--sort=LastPlayed"}, "6 CY|1 ANN|3 SMITH|2 BEN|5 ANNA SMITH|4 DEE"},
+      // Dates newest first; CY's empty date is no date and comes after them.
+      {{"--sort=LastPlayed"}, "4 DEE|5 ANNA SMITH|3 SMITH|2 BEN|1 ANN|6 CY"},
+      {{"--sort=date", "--top=2"}, "4 DEE|5 ANNA SMITH"},
+      {{"--sort=Average"}, "3 SMITH|4 DEE|2 BEN|1 ANN|5 ANNA SMITH|6 CY"},
+      {{"--sort=Plays"}, "4 DEE|3 SMITH|2 BEN|1 ANN|5 ANNA SMITH|6 CY"},
+      {{"--sort=Record", "--top=2"}, "6 CY|5 ANNA SMITH"},
+      {{"--played-before=1/1/93"}, "1 ANN|2 BEN"},
+      {{"--played-before=1993-01-03", "--sort=HighScore"}, "3 SMITH|2 BEN|1 ANN"},
+      {{"--played-before=1/1/93", "--find=ann"}, "1 ANN"},
       {{"--top=2"}, "1 ANN|2 BEN"},
       {{"--top=99"}, "1 ANN|2 BEN|3 SMITH|4 DEE|5 ANNA SMITH|6 CY"},
       {{"--find=smith"}, "3 SMITH|5 ANNA SMITH"},
@@ -229,12 +289,26 @@ TEST_F(CommandLine, ListAndExportSortCutAndFilterTheRecords) {
   EXPECT_EQ(json.out,
             "[\n{\"Name\":\"SMITH\",\"LastPlayed\":\"1/2/93\",\"HighScore\":250,\"Cumulative\":"
             "1000,\"TimesPlayed\":7,\"NextQuestion\":17}\n]\n");
-  // No name holds the text: a sentence, status 201, no data at all.
+  // No record is chosen: a sentence, status 201, no data at all.
   for (const char* mode : {"--list", "--export=csv", "--export=json"}) {
-    ProgramRun none = Run({mode, "--find=ZED"});
-    EXPECT_EQ(none.status, 201) << mode;
-    EXPECT_EQ(none.out, "") << mode;
-    EXPECT_EQ(none.err, "usredit: no name in QUIZMAR.USR contains \"ZED\".\n") << mode;
+    const struct {
+      std::vector<std::string> choice;
+      std::string sentence;
+    } nones[] = {
+        {{"--find=ZED"}, "no name in QUIZMAR.USR contains \"ZED\"."},
+        {{"--played-before=1/1/91"}, "no record in QUIZMAR.USR was last played before 1/1/91."},
+        {{"--find=smith", "--played-before=1990-01-01"},
+         "no record in QUIZMAR.USR whose name contains \"smith\" was last played before "
+         "1990-01-01."},
+    };
+    for (const auto& n : nones) {
+      std::vector<std::string> args = n.choice;
+      args.insert(args.begin(), mode);
+      ProgramRun none = Run(args);
+      EXPECT_EQ(none.status, 201) << mode << " " << n.choice[0];
+      EXPECT_EQ(none.out, "") << mode;
+      EXPECT_EQ(none.err, "usredit: " + n.sentence + "\n") << mode;
+    }
   }
 }
 

@@ -1,12 +1,15 @@
 #!/bin/bash
 # Runs, literally, every example of the README, the manual page and --help
 # that needs no terminal, in order, in a scratch folder holding the sample
-# user file: each must succeed (a --find that the sample has no name for
-# may end with 201, as documented). The editor's own examples need a
-# terminal; the pseudo-terminal tests start the editor that way.
-# Usage: examples_test.sh USREDIT SAMPLE README MANUAL
+# user file: each must succeed (a --find or --played-before that the
+# sample has no record for may end with 201, and a --diff of files that
+# differ with 1, as documented). The editor's own examples, --view's
+# among them, need a terminal; the pseudo-terminal tests start the editor
+# that way. Then every line of the cookbook's recipes, in order, in one
+# folder: all but LibreOffice's, which the spreadsheet test runs.
+# Usage: examples_test.sh USREDIT SAMPLE README MANUAL COOKBOOK
 set -u
-usredit=$1 sample=$2 readme=$3 manual=$4
+usredit=$1 sample=$2 readme=$3 manual=$4 cookbook=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" && ln -s "$usredit" "$work/bin/usredit"
@@ -16,14 +19,18 @@ failures=0 count=0
 # run SOURCE LINE: runs one example in the scratch folder.
 run() {
     case $2 in
-    jq* | *-l* | *--list* | *--export* | *--import* | *--help* | *--version*) ;;
+    *--view*) return ;;  # the record screen
+    jq* | *" -l"* | *--list* | *--export* | *--import* | *--set* | *--delete* | *--diff* | \
+        *--help* | *--version*) ;;
     *) return ;;  # the editor itself
     esac
     count=$((count + 1))
     local err status
     err=$(cd "$work/files" && sh -c "$2" 2>&1 >/dev/null)
     status=$?
-    if [[ $status -eq 201 && $2 == *--find* && $err == *"contains"* ]]; then return; fi
+    if [[ $status -eq 201 && ($2 == *--find* || $2 == *--played-before*) &&
+        ($err == *"contains"* || $err == *"played before"*) ]]; then return; fi
+    if [[ $status -eq 1 && $2 == *--diff* && -z $err ]]; then return; fi
     if [[ $status -ne 0 ]]; then
         echo "$1: '$2' ended with $status: $err"
         failures=$((failures + 1))
@@ -60,6 +67,33 @@ done <"$manual"
 fresh
 example=$("$usredit" --help | sed -n '/^Example: /,/^$/p' | sed 's/^Example: //; s/^ *//' | tr '\n' ' ')
 run --help "$example"
+
+# The cookbook: every line of its sh blocks, in order, in one folder.
+fresh
+recipes=0
+inBlock=0
+while IFS= read -r line; do
+    if [[ $line == '```sh' ]]; then inBlock=1; continue; fi
+    if [[ $line == '```' ]]; then inBlock=0; continue; fi
+    [[ $inBlock -eq 1 && -n $line && $line != "#"* && $line != soffice* ]] || continue
+    recipes=$((recipes + 1))
+    count=$((count + 1))
+    # Every command of a pipeline must succeed, but for a --diff that
+    # answers 1 into the next command, which then says the last word.
+    pipefail=-o
+    [[ $line == *--diff*"|"* ]] && pipefail=+o
+    err=$(cd "$work/files" && bash $pipefail pipefail -c "$line" 2>&1 >/dev/null)
+    status=$?
+    if [[ $status -eq 1 && $line == *--diff* && $line != *"|"* && -z $err ]]; then continue; fi
+    if [[ $status -ne 0 ]]; then
+        echo "cookbook: '$line' ended with $status: $err"
+        failures=$((failures + 1))
+    fi
+done <"$cookbook"
+if [[ $recipes -lt 10 ]]; then
+    echo "cookbook: only $recipes recipe lines found"
+    failures=$((failures + 1))
+fi
 
 echo "$count examples run, $failures failed"
 [[ $count -ge 10 && $failures -eq 0 ]]

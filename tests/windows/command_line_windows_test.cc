@@ -229,6 +229,37 @@ TEST_F(WindowsCommandLine, AUserFileInAFolderBeyondTheAnsiCodePageIsFoundAndName
   EXPECT_EQ(none.err, "usredit: no name in " + userFile + " contains \"\u03a9\".\n");
 }
 
+// --set's text from the wide command line, its write-back and backup
+// through the Windows file layer, the dry run that writes nothing, and
+// --diff's statuses.
+TEST_F(WindowsCommandLine, SetDryRunAndDiffThroughTheWindowsFileLayer) {
+  CopySample("QUIZMAR.USR");
+  const std::string sample = ReadAll("QUIZMAR.USR");
+  // Ö and ü are glyphs of the code page; only a to z are upper-cased.
+  const std::string listing = "record 2: Name \"BOB\" -> \"B\u00d6B M\u00fcLLER" +
+                              std::string(15, ' ') + "\"\nrecord 2: HighScore 150 -> 255\n";
+  WindowsRun dry = Run({"--set=2:Name=b\u00d6b m\u00fcller", "--set=2:HighScore=$ff", "-n"});
+  EXPECT_EQ(dry.status, 0u) << dry.err;
+  EXPECT_EQ(dry.out, listing);
+  EXPECT_EQ(ReadAll("QUIZMAR.USR"), sample);
+  EXPECT_FALSE(fs::exists("QUIZMAR.BAK"));
+
+  WindowsRun set = Run({"--set=2:Name=b\u00d6b m\u00fcller", "--set=2:HighScore=$ff", "-b", "-v"});
+  EXPECT_EQ(set.status, 0u) << set.err;
+  EXPECT_EQ(set.out, listing);
+  EXPECT_EQ(ReadAll("QUIZMAR.BAK"), sample);
+  WindowsRun diff = Run({"--diff=QUIZMAR.BAK"});
+  EXPECT_EQ(diff.status, 1u) << diff.err;
+  EXPECT_EQ(diff.out, listing);
+  EXPECT_EQ(Run({"--diff=QUIZMAR.USR"}).status, 0u);
+
+  WindowsRun refused = Run({"--set=2:Name=\u20ac"});
+  EXPECT_EQ(refused.status, ImportRefused);
+  WindowsRun missing = Run({"--diff=GONE.BAK"});
+  EXPECT_EQ(missing.status, 2u) << missing.err;
+  EXPECT_EQ(missing.out, "");
+}
+
 // Needs the Windows file layer's load.
 TEST_F(WindowsCommandLine, AMissingFileStopsWithRuntimeError002) {
   for (std::vector<std::string> args :

@@ -1,0 +1,16 @@
+// Reading a CSV or JSON export, for --import and for --diff with an export:
+// the whole file (or standard input), checked record by record.
+#pragma once
+
+#include <string>
+
+#include "transfer/record_import.h"
+#include "transfer/transfer_format.h"
+
+enum class ImportRead { Read, Failed, Interrupted };
+
+// Reads and checks the file at path ("-": standard input); says why on
+// standard error when it cannot be read. name: the file as sentences name
+// it. The records' faults are in outcome.
+ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
+                      transfer::ImportOutcome& outcome);
