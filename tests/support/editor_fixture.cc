@@ -10,7 +10,7 @@ void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
 bool EditorTest::RunEditorOnScript() {
   session_.reset();
   console_ = std::make_unique<console::Console>(terminal_);
-  file_ = std::make_unique<UserFile>(UserFileName, false, &BreakRequested);
+  file_ = std::make_unique<UserFile>(UserFileName, false, &BreakRequested, InstantPauseFileCalls());
   table_ = std::make_unique<UserTable>();
   session_ = std::make_unique<EditorSession>(*console_, *file_, *table_);
   try {

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "editor/editor_session.h"
 #include "editor/run_end.h"
+#include "support/faulty_file_calls.h"
 #include "support/record_bytes.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
@@ -75,7 +76,9 @@ class EditorTest : public ::testing::Test {
  private:
   ScriptedTerminal terminal_;
   std::unique_ptr<console::Console> console_ = std::make_unique<console::Console>(terminal_);
-  std::unique_ptr<UserFile> file_ = std::make_unique<UserFile>();
+  // Its waits take no time.
+  std::unique_ptr<UserFile> file_ =
+      std::make_unique<UserFile>(UserFileName, false, nullptr, InstantPauseFileCalls());
   std::unique_ptr<UserTable> table_ = std::make_unique<UserTable>();
   std::unique_ptr<EditorSession> session_ =
       std::make_unique<EditorSession>(*console_, *file_, *table_);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "support/child_process.h"
+#include "support/faulty_file_calls.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -40,7 +41,9 @@ class UserFileTest : public ::testing::Test {
   }
   TempFolder folder;
   RescueFolder rescue;  // where a failed write-back's copy goes when not beside the file
-  UserFile userFile;    // QUIZMAR.USR in the test's folder, no backup, never stopped
+  // QUIZMAR.USR in the test's folder, no backup, never stopped; its waits
+  // take no time.
+  UserFile userFile{UserFileName, false, nullptr, InstantPauseFileCalls()};
   UserTable table;
 };
 
@@ -340,7 +343,7 @@ TEST_F(UserFileTest, NamesForSentencesComeFromThePathAsGiven) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    UserFile named(c.path, true);
+    UserFile named(c.path, true, nullptr, InstantPauseFileCalls());
     EXPECT_EQ(named.Path(), c.path);
     EXPECT_TRUE(named.KeepsBackup());
     EXPECT_STREQ(named.BaseName(), c.baseName);
@@ -353,7 +356,7 @@ TEST_F(UserFileTest, TheBackupKeepsTheFileAsTheSessionFoundIt) {
   auto old = FileBytes(Players(3));
   old.insert(old.end(), {7, 8, 9});
   WriteBytes(UserFileName, old);
-  UserFile keeping(UserFileName, true);
+  UserFile keeping(UserFileName, true, nullptr, InstantPauseFileCalls());
   ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
   EXPECT_EQ(keeping.TrailingBytes(), 3);
   table[1].Deleted = 1;
@@ -374,7 +377,7 @@ TEST_F(UserFileTest, TheBackupKeepsTheFileAsTheSessionFoundIt) {
 
 TEST_F(UserFileTest, AfterOverwritingAnywayTheBackupHoldsTheOtherProgramsFile) {
   WriteBytes(UserFileName, FileBytes(Players(3)));
-  UserFile keeping(UserFileName, true);
+  UserFile keeping(UserFileName, true, nullptr, InstantPauseFileCalls());
   ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
   const auto theirs = FileBytes(Players(4));
   WriteBytes(UserFileName, theirs);
@@ -410,7 +413,7 @@ TEST_F(UserFileTest, TheBackupTakesTheFilesAccessAsItIsAtTheWriteBack) {
     WriteBytes(UserFileName, FileBytes(Players(3)));
     chown(UserFileName, 0, 0);
     chmod(UserFileName, c.atLoad);
-    UserFile keeping(UserFileName, true);
+    UserFile keeping(UserFileName, true, nullptr, InstantPauseFileCalls());
     ASSERT_EQ(LoadUserFile(keeping, table).Outcome, LoadOutcome::Loaded);
     if (c.toNobody) {
       ASSERT_EQ(chown(UserFileName, NobodyUid, NobodyGid), 0);
@@ -437,7 +440,7 @@ TEST_F(UserFileTest, WithoutTheFilesGroupTheBackupGivesItsGroupNothing) {
   chmod(UserFileName, 0660);
   int status = RunInChild([this] {
     if (!DropToNobody()) return 99;
-    UserFile keeping(UserFileName, true);
+    UserFile keeping(UserFileName, true, nullptr, InstantPauseFileCalls());
     if (LoadUserFile(keeping, table).Outcome != LoadOutcome::Loaded) return 98;
     table[1].Deleted = 1;
     return WriteUserTable(keeping, table, WriteBackMode::CompareFirst).Failure.ErrorNumber;
@@ -453,7 +456,7 @@ TEST_F(UserFileTest, ThroughALinkTheBackupGoesBesideTheTarget) {
   fs::create_directory("data");
   WriteBytes("data/real.usr", FileBytes(Players(2)));
   fs::create_symlink("data/real.usr", UserFileName);
-  UserFile linked(UserFileName, true);
+  UserFile linked(UserFileName, true, nullptr, InstantPauseFileCalls());
   EXPECT_EQ(linked.BackupPath(), "QUIZMAR.BAK");
   ASSERT_EQ(LoadUserFile(linked, table).Outcome, LoadOutcome::Loaded);
   EXPECT_EQ(linked.BackupPath(), (fs::canonical("data") / "real.BAK").string());
@@ -466,7 +469,7 @@ TEST_F(UserFileTest, ThroughALinkTheBackupGoesBesideTheTarget) {
 
 TEST_F(UserFileTest, ABackupThatWouldReplaceTheFileItselfWritesNothing) {
   WriteBytes("OLD.BAK", FileBytes(Players(2)));
-  UserFile selfBackup("OLD.BAK", true);
+  UserFile selfBackup("OLD.BAK", true, nullptr, InstantPauseFileCalls());
   ASSERT_EQ(LoadUserFile(selfBackup, table).Outcome, LoadOutcome::Loaded);
   table[1].Deleted = 1;
   WriteBackResult r = WriteUserTable(selfBackup, table, WriteBackMode::CompareFirst);

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "support/child_process.h"
+#include "support/faulty_file_calls.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
@@ -67,6 +68,7 @@ class WriteBackTest : public ::testing::Test {
   RescueFolder rescue;  // where a failed write-back's copy goes when not beside the file
   // Set by a test that asks the file layer to stop.
   StopFlag stop = 0;
+  // Real waits: these tests race other processes through them.
   UserFile userFile{UserFileName, false, &stop};
   UserTable table;
 };
@@ -348,7 +350,7 @@ TEST_F(WriteBackTest, ALoadRacingAnUnlockedWriterSeesOneWholeVersionOrSaysItKeep
   constexpr int Starts = 20;
   int loaded = 0, unsettled = 0;
   for (int start = 0; start < Starts; ++start) {
-    UserFile file(UserFileName);
+    UserFile file(UserFileName);  // real waits: the settle rule is what is tested
     LoadResult r = LoadUserFile(file, table);
     if (r.Outcome == LoadOutcome::Failed &&
         r.Failure.Detail.find("keeps changing") != std::string::npos) {
