@@ -7,6 +7,12 @@
 
 #include "signals/stop_flag.h"
 
+// What the file layer's waits call at every step, at least every LockStepMs:
+// it looks for a stop that no signal brings (Ctrl-C typed at a terminal in
+// raw mode, read as a key) and sets the stop flag when it finds one. It
+// must not block, throw or draw.
+using StopPoll = std::function<void()>;
+
 // Whether the load or the write-back should stop early. The program hands in
 // a flag that its signal handlers set; a commit under way is not stopped.
 class StopControl {
@@ -23,8 +29,7 @@ class StopControl {
     if (poll_) poll_();
     return StopRequested();
   }
-  // poll: looks for such a stop and sets the flag; it must not throw.
-  void SetPoll(std::function<void()> poll) { poll_ = std::move(poll); }
+  void SetPoll(StopPoll poll) { poll_ = std::move(poll); }
 
   // Between these two calls the write-back has begun to replace the file and
   // must finish: the stop flag is not looked at, and interrupted calls are
@@ -34,7 +39,7 @@ class StopControl {
 
  private:
   const StopFlag* flag_;
-  std::function<void()> poll_;
+  StopPoll poll_;
   bool committing_ = false;
 };
 

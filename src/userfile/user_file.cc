@@ -25,7 +25,7 @@ bool UserFile::KeepsBackup() const {
   return state_->KeepBackup;
 }
 
-void UserFile::SetStopPoll(std::function<void()> poll) {
+void UserFile::SetStopPoll(StopPoll poll) {
   state_->Stop.SetPoll(std::move(poll));
 }
 

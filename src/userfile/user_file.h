@@ -21,6 +21,7 @@
 #include "signals/stop_flag.h"
 #include "userfile/file_calls.h"
 #include "userfile/io_result.h"
+#include "userfile/stop_control.h"
 #include "userfile/user_table.h"
 
 constexpr const char* UserFileName = "QUIZMAR.USR";
@@ -53,10 +54,8 @@ class UserFile {
   const std::string& Path() const;
   bool KeepsBackup() const;
   // poll: called at every step of the load's and the write-back's waits (a
-  // lock held elsewhere, a file that keeps changing), at least every
-  // LockStepMs, to notice a stop that no signal brings (Ctrl-C typed at a
-  // raw terminal) and set the stop flag. It must not throw.
-  void SetStopPoll(std::function<void()> poll);
+  // lock held elsewhere, a file that keeps changing); see StopPoll.
+  void SetStopPoll(StopPoll poll);
 
   // The last part of the path as the operator named it (QUIZMAR.USR unless
   // the path says otherwise); for the operator's questions.
