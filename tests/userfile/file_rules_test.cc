@@ -66,6 +66,20 @@ const char* Named(Fault fault) {
   return fault == Fault::NoSpace ? "no space" : "held elsewhere";
 }
 
+// Runs the path once clean to count its calls (more than fewest), then
+// once for each fault at each call.
+template <typename Run>
+void AtEveryCall(Run run, int fewest) {
+  const int calls = CallsOf(run);
+  ASSERT_GT(calls, fewest);
+  for (Fault fault : Faults)
+    for (int call = 1; call <= calls; ++call) {
+      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
+      FaultPlan plan;
+      run(plan, fault, call);
+    }
+}
+
 TEST(FileRulesFaults, TheLoadEndsLoadedOrWithASentenceAndChangesNothing) {
   const Bytes file = FileBytes(Players(3));
   auto run = [&](FaultPlan& plan, Fault fault, int call) {
@@ -90,14 +104,7 @@ TEST(FileRulesFaults, TheLoadEndsLoadedOrWithASentenceAndChangesNothing) {
     EXPECT_EQ(ReadBytes("QUIZMAR.USR"), file);
     EXPECT_TRUE(StrayFiles().empty());
   };
-  const int calls = CallsOf(run);
-  ASSERT_GT(calls, 5);
-  for (Fault fault : Faults)
-    for (int call = 1; call <= calls; ++call) {
-      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
-      FaultPlan plan;
-      run(plan, fault, call);
-    }
+  AtEveryCall(run, 5);
 }
 
 // One write-back of the table without record 1, its faults armed after the
@@ -154,14 +161,7 @@ void WriteBackThroughEveryFault(bool linked) {
     }
     EXPECT_TRUE(rescues.Copies().empty());
   };
-  const int calls = CallsOf(run);
-  ASSERT_GT(calls, 5);
-  for (Fault fault : Faults)
-    for (int call = 1; call <= calls; ++call) {
-      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
-      FaultPlan plan;
-      run(plan, fault, call);
-    }
+  AtEveryCall(run, 5);
 }
 
 TEST(FileRulesFaults, AWriteBackByRenameIsOldOrNewAtEveryCall) {
@@ -215,14 +215,7 @@ void RepairThroughEveryFault(FileDamage damage) {
       EXPECT_TRUE(HiddenLeftovers().empty()) << HiddenLeftovers()[0];
     }
   };
-  const int calls = CallsOf(run);
-  ASSERT_GT(calls, 3);
-  for (Fault fault : Faults)
-    for (int call = 1; call <= calls; ++call) {
-      SCOPED_TRACE(std::string(Named(fault)) + " at call " + std::to_string(call));
-      FaultPlan plan;
-      run(plan, fault, call);
-    }
+  AtEveryCall(run, 3);
 }
 
 TEST(FileRulesFaults, TheRepairOfAMissingFileLeavesNoFileOrAWholeOne) {
