@@ -32,7 +32,7 @@
 #include "console/system_terminal.h"
 #include "console/terminal_setup_posix.h"
 #include "signals/break_request.h"
-#include "signals/break_signals.h"
+#include "signals/break_signals_posix.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>

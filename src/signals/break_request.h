@@ -11,7 +11,7 @@ extern StopFlag BreakRequested;
 // Installs, for every way the system asks the program to end early, a
 // handler that only sets BreakRequested: the program then ends as after
 // Ctrl-Break, with the terminal given back. On POSIX systems these are the
-// signals that would otherwise end the program (break_signals.h); on
+// signals that would otherwise end the program (break_signals_posix.h); on
 // Windows, the console's control events (Ctrl-C, Ctrl-Break, close, log-off,
 // shut-down). The crash path is installed with them
 // (signals/crash_cleanup.h).
