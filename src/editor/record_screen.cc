@@ -36,7 +36,7 @@ constexpr bool FieldsOnConsecutiveRows() {
 static_assert(FieldsOnConsecutiveRows());
 
 void WriteCentred(console::Console& console, std::string_view text) {
-  console.WriteText(Center(text, ScreenWidth).View());
+  console.WriteText(Center(text, console::ScreenColumns).View());
 }
 
 void WriteLabel(console::Console& console, std::string_view label) {
@@ -68,7 +68,7 @@ void ShowRecord(console::Console& console, const UserTable& table, int currentRe
   console.MoveCursor(1, row::Title);
   console.SetForeground(colour::LightRed);
   console.SetBackground(colour::Black);
-  console.WriteLine(Center(Title, ScreenWidth).View());
+  console.WriteLine(Center(Title, console::ScreenColumns).View());
 
   console.SetForeground(colour::Yellow);
   WriteCentred(console, slot.Deleted == 1 ? DeletedMarker : NoMarker);
@@ -94,8 +94,8 @@ void ShowRecord(console::Console& console, const UserTable& table, int currentRe
   console.WriteLine("");
 
   console.SetForeground(colour::LightCyan);
-  console.WriteLine(Center(HelpLine1, ScreenWidth).View());
-  console.WriteLine(Center(HelpLine2, ScreenWidth).View());
+  console.WriteLine(Center(HelpLine1, console::ScreenColumns).View());
+  console.WriteLine(Center(HelpLine2, console::ScreenColumns).View());
 
   console.MoveCursor(ValueColumn, Field(FieldId::Name).Row);
 }
