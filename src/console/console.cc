@@ -2,22 +2,20 @@
 // the terminal beneath it for input and drawing, and Ctrl-Break.
 #include "console/console.h"
 
-#include "signals/break_request.h"
-
 namespace console {
 
 // The flag stays set: everything after it, the write-back included, sees
 // that a break was asked for, and a terminal that takes no output cannot
 // hold the way out.
 void Console::CheckBreak() {
-  if (!BreakRequested) return;
+  if (!stop_) return;
   keys_.Clear();
   throw BreakRequest{};
 }
 
 // Ctrl-C or a gone terminal, as the terminal reports it.
 void Console::NoteBreak() {
-  BreakRequested = 1;
+  stop_ = 1;
   keys_.Clear();
 }
 
@@ -33,7 +31,6 @@ const char* Console::OpenConsole() {
   open_ = true;
   used_ = false;
   leaveAsked_ = false;
-  InstallBreakHandlers();
   // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
   screen_ = Screen{};
   keys_.Clear();
@@ -88,7 +85,7 @@ void Console::ReadInput(bool wait) {
   InputEvent event = TakeInput(false);
   if (event == InputEvent::None && wait) {
     terminal_.Present(screen_);
-    while (event == InputEvent::None && !BreakRequested) event = TakeInput(true);
+    while (event == InputEvent::None && !stop_) event = TakeInput(true);
   }
   if (event == InputEvent::Break) NoteBreak();
   if (event == InputEvent::LeaveAsked) leaveAsked_ = true;

@@ -10,7 +10,11 @@
 // and at once while a key is awaited: that call throws BreakRequest. Ctrl-Break
 // can come in the middle of any prompt or typed line, deep below the editor's
 // loop, and nothing below the program's entry may end the program; the
-// exception carries it straight up to the code that decides the exit.
+// exception carries it straight up to the code that decides the exit. The
+// console learns of a break through the stop flag it is handed, which the
+// program's signal handlers set, and sets that flag itself for Ctrl-C typed
+// at the terminal or a terminal gone, so that the file layer, which is
+// handed the same flag, stops as well.
 #pragma once
 
 #include <array>
@@ -20,6 +24,7 @@
 #include "console/key_queue.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "signals/stop_flag.h"
 
 namespace console {
 
@@ -32,14 +37,15 @@ struct LeaveRequest {};
 
 class Console {
  public:
-  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+  // stop: the program's stop flag, read before every key read and console
+  // write, and set on a break that the terminal reports.
+  Console(Terminal& terminal, StopFlag& stop) : terminal_(terminal), stop_(stop) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Makes ready to take over the terminal and installs the break handlers.
-  // Returns nullptr, or a sentence saying why it could not (standard input
-  // or output not a terminal, an unknown terminal type). The terminal itself
-  // is taken when the screen is first shown or a key first read.
+  // Makes ready to take over the terminal. Returns nullptr, or a sentence saying why it could not
+  // (standard input or output not a terminal, an unknown terminal type). The terminal itself is
+  // taken when the screen is first shown or a key first read.
   const char* OpenConsole();
   // Shows what is pending and gives the terminal back; safe to call twice.
   // Before the screen was ever shown, the terminal is left untouched.
@@ -112,6 +118,7 @@ class Console {
   bool BringBack(int& length);
 
   Terminal& terminal_;
+  StopFlag& stop_;
   Screen screen_;
   KeyQueue keys_;
   LineBuffer line_;

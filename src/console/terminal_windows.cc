@@ -21,7 +21,6 @@
 #include "console/pc_keys.h"
 #include "console/size_notice.h"
 #include "console/system_terminal.h"
-#include "signals/break_request.h"
 #include "signals/break_wake_windows.h"
 #include "signals/crash_cleanup.h"
 
@@ -49,8 +48,8 @@ COORD Position(int column, int row) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> MakeSystemTerminal() {
-  return std::make_unique<WindowsTerminal>();
+std::unique_ptr<Terminal> MakeSystemTerminal(const StopFlag& stop) {
+  return std::make_unique<WindowsTerminal>(stop);
 }
 
 // ---- Taking over and giving back
@@ -263,7 +262,7 @@ InputEvent WindowsTerminal::TakeKeyEvent(const KEY_EVENT_RECORD& event, KeyQueue
 InputEvent WindowsTerminal::TakeInput(KeyQueue& keys) {
   if (resizePending_) return InputEvent::Redraw;
   bool any = false;
-  while (keys.Room() >= 2 && !BreakRequested) {
+  while (keys.Room() >= 2 && !stop_) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input_, &waiting)) {
       gone_ = true;
@@ -345,7 +344,7 @@ InputEvent WindowsTerminal::ReadInput(KeyQueue& keys, bool wait) {
   if (!taken_) TakeConsole();
   if (!wait) return TakeInput(keys);
   for (;;) {
-    if (BreakRequested || gone_) return InputEvent::Break;
+    if (stop_ || gone_) return InputEvent::Break;
     HANDLE handles[] = {input_, BreakWakeEvent()};
     DWORD woke = WaitForMultipleObjects(handles[1] != nullptr ? 2 : 1, handles, FALSE, INFINITE);
     if (woke == WAIT_FAILED) {

@@ -10,12 +10,13 @@
 #include "console/key_queue.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "signals/stop_flag.h"
 
 namespace console {
 
 class WindowsTerminal final : public Terminal {
  public:
-  WindowsTerminal() = default;
+  explicit WindowsTerminal(const StopFlag& stop) : stop_(stop) {}
   // Gives the console back if it is still taken.
   ~WindowsTerminal() override;
   WindowsTerminal(const WindowsTerminal&) = delete;
@@ -50,6 +51,7 @@ class WindowsTerminal final : public Terminal {
   InputEvent TakeInput(KeyQueue& keys);
   InputEvent TakeKeyEvent(const KEY_EVENT_RECORD& event, KeyQueue& keys, bool& any);
 
+  const StopFlag& stop_;  // the program's, set by its control handler
   bool open_ = false;
   bool taken_ = false;  // the editor's input mode is set and its buffer shows
 

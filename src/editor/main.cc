@@ -4,7 +4,9 @@
 //
 // main owns everything the run works on (the user file, its table, the
 // terminal and the console) and is the one place that writes the run's last
-// words and decides its exit status.
+// words and decides its exit status. It installs the break handlers for the
+// modes that stop cleanly, the editor and the import, and hands the break
+// flag they set to every layer that looks at it.
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -40,10 +42,11 @@ ShownRecords ShownBy(const CommandLine& options) {
 }
 
 RunEnd RunEditorMode(const CommandLine& options, const std::string& path, UserTable& table) {
+  InstallBreakHandlers();
   // Ctrl-Break also cuts short a slow load or write-back.
   UserFile file(path, options.Backup, &BreakRequested);
-  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal();
-  console::Console console(*terminal);
+  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal(BreakRequested);
+  console::Console console(*terminal, BreakRequested);
   EditorSession session{console, file, table};
   EditorStart start;
   start.Record = options.StartRecord;
@@ -72,8 +75,12 @@ RunEnd Run(const CommandLine& options) {
       return RunExport(file, *table, options.Format, ShownBy(options));
     }
     case RunMode::Import: {
+      // Ctrl-C or a termination signal stops the import as it stops the
+      // editor: before the write-back commits, nothing is written and no
+      // hidden file stays.
+      InstallBreakHandlers();
       UserFile file(path, options.Backup, &BreakRequested);
-      return RunImport(file, *table, options.ImportPath, options.Format);
+      return RunImport(file, *table, options.ImportPath, options.Format, BreakRequested);
     }
     case RunMode::Edit:
       break;

@@ -18,7 +18,6 @@
 #include "editor/import_file.h"
 #include "editor/sentences.h"
 #include "editor/standard_output.h"
-#include "signals/break_request.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
 #include "transfer/record_list.h"
@@ -45,7 +44,8 @@ enum class ImportRead { Read, Failed, Interrupted };
 
 // Reads the whole import file, or standard input for "-"; on failure says
 // why on standard error. name: the file as sentences name it.
-ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text) {
+ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text,
+                          const StopFlag& stop) {
   bool standardInput = std::strcmp(path, StandardInputPath) == 0;
   int fd = standardInput ? STDIN_FILENO : OpenImportFile(path);
   if (fd < 0) {
@@ -60,7 +60,7 @@ ImportRead ReadImportFile(const char* path, const std::string& name, std::string
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) {
-      if (BreakRequested) {
+      if (stop) {
         closeFile();
         return ImportRead::Interrupted;
       }
@@ -87,13 +87,13 @@ ImportRead ReadImportFile(const char* path, const std::string& name, std::string
 // Reads and checks the import file; says why on standard error when it
 // cannot be read.
 ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
-                      transfer::ImportOutcome& outcome) {
+                      transfer::ImportOutcome& outcome, const StopFlag& stop) {
   // The file's size is capped, and the check keeps no more than 500
   // records and 20 sentences; a memory limit below that is still a refusal
   // with a sentence, not an abort.
   try {
     std::string text;
-    ImportRead read = ReadImportFile(path, name, text);
+    ImportRead read = ReadImportFile(path, name, text, stop);
     if (read != ImportRead::Read) return read;
     outcome = transfer::ImportRecords(text, format, MaxUsers);
     return ImportRead::Read;
@@ -189,16 +189,12 @@ RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat form
 }
 
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
-                 transfer::TransferFormat format) {
-  // Ctrl-C or a termination signal stops the import as it stops the editor:
-  // before the write-back commits, nothing is written and no hidden file
-  // stays. The user file looks at the same flag.
-  InstallBreakHandlers();
+                 transfer::TransferFormat format, const StopFlag& stop) {
   const char* userFilePath = file.Path().c_str();
   transfer::ImportOutcome outcome;
   const std::string name =
       std::strcmp(path, StandardInputPath) == 0 ? "standard input" : std::string(path);
-  switch (ReadImport(path, name, format, outcome)) {
+  switch (ReadImport(path, name, format, outcome, stop)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/run_end.h"
+#include "signals/stop_flag.h"
 #include "transfer/record_selection.h"
 #include "transfer/transfer_format.h"
 #include "userfile/user_file.h"
@@ -28,6 +29,9 @@ RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat form
                  const ShownRecords& shown);
 
 // Replaces the file's records with those of the import file at path, when
-// every one of them is good, through the editor's write-back.
+// every one of them is good, through the editor's write-back. stop: the
+// flag that the program's signal handlers set, the one the user file was
+// given; once it is set, the import ends as a stop (RunEnd::ByBreak) before
+// anything is committed.
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
-                 transfer::TransferFormat format);
+                 transfer::TransferFormat format, const StopFlag& stop);

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "signals/break_request.h"
 #include "support/scripted_terminal.h"
 
 using namespace console;
@@ -21,12 +20,14 @@ class ConsoleTest : public ::testing::Test {
   std::string ShownRow(int row) const { return ScreenRow(script.Shown(), row); }
 
   ScriptedTerminal script;
-  Console console{script};
+  StopFlag stop{0};
+  Console console{script, stop};
 };
 
 TEST(ConsoleOpen, ATerminalThatRefusesIsReportedAndNeverDrawnOn) {
   ScriptedTerminal script;
-  Console console(script);
+  StopFlag stop{0};
+  Console console(script, stop);
   script.RefuseOpen("the terminal type \"x\" is not known here.");
   EXPECT_STREQ(console.OpenConsole(), "the terminal type \"x\" is not known here.");
   console.ShowScreen();
@@ -83,7 +84,8 @@ TEST(ConsoleInput, TheScreenIsShownBeforeEachWaitAndOnEachRedraw) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedTerminal script;
-    Console console(script);
+    StopFlag stop{0};
+    Console console(script, stop);
     ASSERT_EQ(console.OpenConsole(), nullptr);
     console.WriteText("before");
     c.script(script);
@@ -174,10 +176,11 @@ TEST(ConsoleBreak, ABreakSignalStopsTheNextKeyReadOrWrite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedTerminal script;
-    Console console(script);
+    StopFlag stop{0};
+    Console console(script, stop);
     ASSERT_EQ(console.OpenConsole(), nullptr);
     script.Keys("k");
-    BreakRequested = 1;
+    stop = 1;
     if (c.throws) {
       EXPECT_THROW(c.call(console), BreakRequest);
       EXPECT_EQ(ScreenRow(console.CurrentScreen(), 1)[0], ' ') << "written after the break";
@@ -207,14 +210,13 @@ class BurstTerminal final : public Terminal {
 };
 
 TEST(ConsoleBreak, KeysThatCameWithCtrlCAreDroppedAndTheFlagIsSet) {
-  BreakRequested = 0;
   BurstTerminal terminal;
-  Console console(terminal);
+  StopFlag stop{0};
+  Console console(terminal, stop);
   ASSERT_EQ(console.OpenConsole(), nullptr);
   EXPECT_FALSE(console.KeyWaiting());
-  EXPECT_EQ(BreakRequested, 1);
+  EXPECT_EQ(stop, 1);
   EXPECT_THROW(console.GetKey(), BreakRequest);
-  BreakRequested = 0;
 }
 
 TEST_F(ConsoleTest, CloseAfterBreakShowsCtrlCWhereTheCursorWasAndGivesTheTerminalBack) {
@@ -233,7 +235,7 @@ TEST_F(ConsoleTest, CloseAfterBreakShowsCtrlCWhereTheCursorWasAndGivesTheTermina
   EXPECT_EQ(script.Shown().CursorRow, 25);
   EXPECT_EQ(script.Shown().CursorColumn, 1);
   EXPECT_FALSE(script.IsOpen());
-  EXPECT_EQ(BreakRequested, 1);  // stays set for whatever runs on the way out
+  EXPECT_EQ(stop, 1);  // stays set for whatever runs on the way out
 }
 
 }  // namespace

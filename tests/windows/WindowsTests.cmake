@@ -52,7 +52,7 @@ usredit_test_program(windows_console_tests)
 # The console on the real Windows console, for trying it by hand under Wine
 # (and for a pseudo-terminal test): the same probe as on POSIX.
 add_executable(console_probe pty/console_probe.cc)
-target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal)
+target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal usredit_signals)
 
 # The crash path, in a child that dies on purpose.
 add_executable(console_crash_child windows/console_crash_child.cc)
