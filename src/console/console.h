@@ -31,9 +31,15 @@ namespace console {
 // Thrown by the key reads and the writes once Ctrl-Break has been asked for.
 struct BreakRequest {};
 
-// Thrown by the key reads when the operator pressed Esc under the notice
-// that the window is too small, and leaving that way was allowed.
+// Thrown by a key wait when the operator pressed Esc under the notice that
+// the window is too small, and the wait let Esc leave.
 struct LeaveRequest {};
+
+// What Esc typed under the too-small-window notice does to a key wait.
+enum class EscUnderNotice {
+  Dropped,  // nothing, like every other key there
+  Leaves,   // the wait throws LeaveRequest
+};
 
 class Console {
  public:
@@ -61,13 +67,11 @@ class Console {
 
   // True if a key byte is waiting; never blocks.
   bool KeyWaiting();
-  // Shows the screen and sleeps until a key byte is waiting.
-  void WaitForKey();
-  // Whether Esc under the too-small-window notice ends the key reads with
-  // LeaveRequest (true) or is dropped like every other key there.
-  void AllowLeaveUnderNotice(bool allowed) { leaveAllowed_ = allowed; }
-  // Waits for and returns the next key byte. An extended key gives 0, then
-  // its PC scan code on the next call.
+  // Shows the screen and sleeps until a key byte is waiting; esc says what
+  // an Esc under the too-small-window notice does meanwhile.
+  void WaitForKey(EscUnderNotice esc);
+  // Waits for and returns the next key byte, dropping an Esc under the
+  // notice. An extended key gives 0, then its PC scan code on the next call.
   uint8_t GetKey();
 
   void WriteText(std::string_view text);
@@ -107,10 +111,10 @@ class Console {
   void CheckBreak();
   // Sets the break flag and drops the waiting keys.
   void NoteBreak();
-  // Throws LeaveRequest once the operator asked to leave under the notice.
-  void CheckLeave();
-  void ReadInput(bool wait);
-  InputEvent TakeInput(bool wait);
+  // True when the operator asked to leave under the notice and esc lets
+  // that leave.
+  bool ReadInput(bool wait, EscUnderNotice esc);
+  InputEvent TakeInput(bool wait, EscUnderNotice esc);
   void LineEditor();
   void EnsureLine();
   void Echo(uint8_t byte);
@@ -124,8 +128,6 @@ class Console {
   LineBuffer line_;
   bool open_ = false;
   bool used_ = false;  // the terminal has been asked to draw or read
-  bool leaveAllowed_ = false;
-  bool leaveAsked_ = false;
 };
 
 }  // namespace console

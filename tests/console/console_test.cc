@@ -123,6 +123,44 @@ TEST_F(ConsoleTest, KeyWaitingNeverWaitsNorDraws) {
   EXPECT_EQ(console.GetKey(), scan::F2);
 }
 
+// Esc under the small-window notice leaves only a wait that says so; every
+// other read drops it and goes on to the key behind it.
+TEST(ConsoleInput, EscUnderTheNoticeLeavesOnlyTheWaitThatLetsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> read;  // the read the Esc comes in
+    bool leaves;
+    bool keyLeft;  // the key behind the Esc is still to be read
+  };
+  const Case cases[] = {
+      {"a wait that lets it leave", [](Console& c) { c.WaitForKey(EscUnderNotice::Leaves); }, true,
+       true},
+      {"a wait that drops it", [](Console& c) { c.WaitForKey(EscUnderNotice::Dropped); }, false,
+       true},
+      {"a key read", [](Console& c) { EXPECT_EQ(c.GetKey(), 'k'); }, false, false},
+      {"a look for keys", [](Console& c) { EXPECT_FALSE(c.KeyWaiting()); }, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedTerminal script;
+    StopFlag stop{0};
+    Console console(script, stop);
+    ASSERT_EQ(console.OpenConsole(), nullptr);
+    script.LeaveUnderNotice();
+    script.Keys("k");
+    if (c.leaves) {
+      EXPECT_THROW(c.read(console), LeaveRequest);
+    } else {
+      EXPECT_NO_THROW(c.read(console));
+    }
+    // Nothing of the leave is left over for the next read.
+    if (c.keyLeft) {
+      EXPECT_EQ(console.GetKey(), 'k');
+    }
+    EXPECT_TRUE(script.Done());
+  }
+}
+
 TEST_F(ConsoleTest, ShowScreenDrawsAtOnceAndCloseConsoleDrawsWhatIsPending) {
   console.WriteText("notice");
   console.ShowScreen();
@@ -162,7 +200,7 @@ TEST(ConsoleBreak, ABreakSignalStopsTheNextKeyReadOrWrite) {
     bool throws;
   } cases[] = {
       {"GetKey", [](Console& c) { c.GetKey(); }, true},
-      {"WaitForKey", [](Console& c) { c.WaitForKey(); }, true},
+      {"WaitForKey", [](Console& c) { c.WaitForKey(EscUnderNotice::Dropped); }, true},
       {"ReadLineChar", [](Console& c) { c.ReadLineChar(); }, true},
       {"WriteText", [](Console& c) { c.WriteText("x"); }, true},
       {"WriteGlyphs", [](Console& c) { c.WriteGlyphs("x"); }, true},
