@@ -146,29 +146,30 @@ bool WindowsTerminal::TooSmall() const {
 
 namespace {
 
-// Where the notice's next piece goes in the buffer.
-struct NoticePen {
-  HANDLE Buffer;
-  COORD At;
-};
+// The notice's pieces written into the buffer, each where the last ended.
+class NoticePen final : public NoticeWriter {
+ public:
+  explicit NoticePen(HANDLE buffer) : buffer_(buffer) {}
 
-void StartNoticeRow(void* context, int row) {
-  static_cast<NoticePen*>(context)->At = Position(1, row);
-}
+  void StartRow(int row) override { at_ = Position(1, row); }
 
-// The notice's text is ASCII: each byte is its own UTF-16 unit.
-void PutNoticePiece(void* context, std::string_view bytes) {
-  auto* pen = static_cast<NoticePen*>(context);
-  WCHAR wide[256];
-  while (!bytes.empty()) {
-    size_t n = bytes.size() < std::size(wide) ? bytes.size() : std::size(wide);
-    for (size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(bytes[i]);
-    DWORD written = 0;
-    WriteConsoleOutputCharacterW(pen->Buffer, wide, static_cast<DWORD>(n), pen->At, &written);
-    pen->At.X = static_cast<SHORT>(pen->At.X + n);
-    bytes.remove_prefix(n);
+  // The notice's text is ASCII: each byte is its own UTF-16 unit.
+  void Put(std::string_view bytes) override {
+    WCHAR wide[256];
+    while (!bytes.empty()) {
+      size_t n = bytes.size() < std::size(wide) ? bytes.size() : std::size(wide);
+      for (size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(bytes[i]);
+      DWORD written = 0;
+      WriteConsoleOutputCharacterW(buffer_, wide, static_cast<DWORD>(n), at_, &written);
+      at_.X = static_cast<SHORT>(at_.X + n);
+      bytes.remove_prefix(n);
+    }
   }
-}
+
+ private:
+  HANDLE buffer_;
+  COORD at_ = Position(1, 1);
+};
 
 }  // namespace
 
@@ -176,9 +177,9 @@ void PutNoticePiece(void* context, std::string_view bytes) {
 // buffer never scrolls it, so the bottom right cell may be used too.
 void WindowsTerminal::ShowSizeNotice() {
   ClearBuffer(shellAttributes_);
-  NoticePen pen{Drawn(), Position(1, 1)};
+  NoticePen pen(Drawn());
   LayOutNotice(columns_, rows_, false, SizeRequestFor(columns_, rows_).View(), SizeNoticeWayOut,
-               NoticeSink{StartNoticeRow, PutNoticePiece, &pen});
+               pen);
   shownValid_ = false;
   noticeShown_ = true;
 }
