@@ -13,6 +13,7 @@
 
 namespace {
 
+// Throws BreakRequest.
 void PaintEntryField(console::Console& console, const FieldDescription& field) {
   console.MoveCursor(ValueColumn, field.Row);
   console.SetForeground(colour::White);
@@ -20,6 +21,7 @@ void PaintEntryField(console::Console& console, const FieldDescription& field) {
   console.WriteText(Spaces.substr(0, field.EntryWidth));
 }
 
+// Throws BreakRequest.
 void EditText(EditorSession& session, const FieldDescription& field) {
   console::Console& console = session.Console;
   PaintEntryField(console, field);
@@ -46,6 +48,7 @@ void EditText(EditorSession& session, const FieldDescription& field) {
   }
 }
 
+// Throws BreakRequest.
 void EditNumber(EditorSession& session, const FieldDescription& field) {
   console::Console& console = session.Console;
   PaintEntryField(console, field);

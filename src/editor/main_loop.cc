@@ -47,7 +47,8 @@ RunEnd Closed(console::Console& console, const RunEnd& end) {
 }
 
 // The record loop until Esc, and the write-back offer, until the operator
-// leaves with nothing kept back.
+// leaves with nothing kept back. Throws BreakRequest, or LeaveRequest as
+// HandleKey does.
 MaybeEnd Browse(EditorSession& session) {
   for (;;) {
     do {

@@ -49,6 +49,7 @@ void AboutTheFile(const UserFile& file, const char* after, int echoCovered, File
   out.AsPrompt = {out.Text, colour::White, width};
 }
 
+// Throws BreakRequest.
 void ShowQuestion(console::Console& console, const Prompt& prompt) {
   console.MoveCursor(1, PromptRow);
   console.SetForeground(prompt.Colour);
@@ -56,12 +57,14 @@ void ShowQuestion(console::Console& console, const Prompt& prompt) {
   console.WriteText(Center(prompt.Question, console::ScreenColumns).View());
 }
 
+// Throws BreakRequest.
 void BlankQuestion(console::Console& console, const Prompt& prompt) {
   console.MoveCursor(1, PromptRow);
   console.WriteText(Center(Spaces.substr(0, prompt.BlankingWidth), console::ScreenColumns).View());
 }
 
 // Shows the question, reads the answer line and blanks the question again.
+// Throws BreakRequest.
 bool Ask(console::Console& console, const Prompt& prompt) {
   ShowQuestion(console, prompt);
   // An empty line answers with its 13, and SkipLine then waits for, and

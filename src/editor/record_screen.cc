@@ -35,16 +35,19 @@ constexpr bool FieldsOnConsecutiveRows() {
 }
 static_assert(FieldsOnConsecutiveRows());
 
+// Throws BreakRequest.
 void WriteCentred(console::Console& console, std::string_view text) {
   console.WriteText(Center(text, console::ScreenColumns).View());
 }
 
+// Throws BreakRequest.
 void WriteLabel(console::Console& console, std::string_view label) {
   console.SetForeground(colour::LightGreen);
   console.WriteText(label);
   console.SetForeground(colour::White);
 }
 
+// Throws BreakRequest.
 void WriteNumber(console::Console& console, int64_t value, int spacesAfter) {
   console.WriteText(NumberText(value).View());
   console.WriteText(Spaces.substr(0, spacesAfter));
@@ -52,6 +55,7 @@ void WriteNumber(console::Console& console, int64_t value, int spacesAfter) {
 
 // One field's row: a name or a date is whatever bytes the file held, shown
 // and never acted on; a number is followed by its spaces.
+// Throws BreakRequest.
 void WriteField(console::Console& console, const UserSlot& slot, const FieldDescription& field) {
   WriteLabel(console, field.Label);
   if (field.Kind == FieldKind::Text)

@@ -6,4 +6,5 @@
 
 // Draws the record screen of slot currentRecord in place, over what is
 // there, and leaves the cursor at the name's value in colours 11 on 0.
+// Throws BreakRequest.
 void ShowRecord(console::Console& console, const UserTable& table, int currentRecord);
