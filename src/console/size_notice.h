@@ -2,8 +2,8 @@
 // for the editor: when a window counts as too small, the sentences it
 // shows, and how they are laid out in the window's rows. Pure functions of
 // the window's size; each terminal draws the pieces in its own way, through
-// a NoticeWriter of its own (terminal_output.cc, terminal_windows.cc). Rows
-// are 1-based.
+// a NoticeWriter of its own (terminal_output.cc,
+// terminal_drawing_windows.cc). Rows are 1-based.
 #pragma once
 
 #include <cstddef>

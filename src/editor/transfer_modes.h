@@ -10,10 +10,10 @@
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
-// The records that the listing and the export show; findTextAsGiven: the
-// --find text as typed, for the sentence when no name contains it.
+// The records that the listing and the export show.
 struct ShownRecords {
   transfer::RecordSelection Selection;
+  // The --find text as typed, for the sentence when no name contains it.
   const char* FindTextAsGiven = nullptr;
   bool ByteOrderMark = false;  // a CSV export begins with the UTF-8 byte order mark
 };
