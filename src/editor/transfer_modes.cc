@@ -59,13 +59,14 @@ ImportRead ReadImportFile(const char* path, const std::string& name, std::string
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      if (stop) {
-        closeFile();
-        return ImportRead::Interrupted;
-      }
-      continue;
+    // The stop is looked at after every read, not only after one it cut
+    // short: a signal handled as the read returned (the input's end behind
+    // it, say) still ends the import as a stop.
+    if (stop) {
+      closeFile();
+      return ImportRead::Interrupted;
     }
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Say("could not read " + name + ": " + std::strerror(errno) + ".");
       closeFile();
@@ -96,7 +97,8 @@ ImportRead ReadImport(const char* path, const std::string& name, transfer::Trans
     ImportRead read = ReadImportFile(path, name, text, stop);
     if (read != ImportRead::Read) return read;
     outcome = transfer::ImportRecords(text, format, MaxUsers);
-    return ImportRead::Read;
+    // A stop during the check ends the import before its faults are named.
+    return stop ? ImportRead::Interrupted : ImportRead::Read;
   } catch (const std::bad_alloc&) {
     Say("not enough memory to read " + name + ".");
     return ImportRead::Failed;
