@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <regex>
 
 #include "support/players.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -372,16 +372,12 @@ TEST(Import, AStopWhileStandardInputWaitsEndsAsAStopWhenTheInputThenEnds) {
   // The import is held at its read of standard input once the kernel shows
   // it in read(0, ...).
   pid_t editor = -1;
-  const std::string reading = std::to_string(SYS_read) + " 0x0 ";
   auto inRead = [&] {
     if (editor <= 0)
       std::ifstream("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
                     "/children") >>
           editor;
-    std::string call;
-    if (editor > 0)
-      std::getline(std::ifstream("/proc/" + std::to_string(editor) + "/syscall"), call);
-    return call.rfind(reading, 0) == 0;
+    return editor > 0 && InReadOf(editor, STDIN_FILENO);
   };
   for (int i = 0; i < 1000 && !inRead(); ++i) usleep(10000);
   ASSERT_TRUE(inRead()) << "the import never read its standard input";

@@ -17,6 +17,7 @@
 
 #include "pty/pty_terminal.h"
 #include "support/players.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -203,15 +204,6 @@ TEST(SignalsPty, APipeSignalIsIgnored) {
   EXPECT_EQ(t.WaitForExit(), 0);
 }
 
-// Whether the process has a handler of its own for sig.
-bool Catches(pid_t pid, int sig) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
-  return false;
-}
-
 // "^C" and its line end are for a screen: a stopped import writes them to
 // standard output when that is the terminal, and never into a file or a
 // pipe, where they would end up in the log of a cron job. The import waits
@@ -246,7 +238,8 @@ TEST(StopOutputPty, CtrlCGoesToStandardOutputOnlyWhenItIsATerminal) {
     };
     PtyTerminal t(o);
     close(pipeFds[1]);
-    ASSERT_TRUE(t.WaitFor([&] { return Catches(t.Pid(), SIGTERM); })) << t.Output();
+    // Waiting on the empty pipe, with the break handlers installed.
+    ASSERT_TRUE(t.WaitFor([&] { return InReadOf(t.Pid(), STDIN_FILENO); }, 30000)) << t.Output();
     kill(t.Pid(), SIGTERM);
     close(writer);
     EXPECT_EQ(t.WaitForExit(), 255) << t.Output();
