@@ -31,7 +31,7 @@ usredit_test_program(command_line_tests
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_executable(console_probe pty/console_probe.cc)
-target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal)
+target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal usredit_signals)
 
 add_library(pty_terminal STATIC pty/pty_terminal.cc pty/terminal_types.cc)
 target_include_directories(pty_terminal PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

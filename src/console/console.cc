@@ -2,38 +2,27 @@
 // the terminal beneath it for input and drawing, and Ctrl-Break.
 #include "console/console.h"
 
-#include "signals/break_request.h"
-
 namespace console {
 
 // The flag stays set: everything after it, the write-back included, sees
 // that a break was asked for, and a terminal that takes no output cannot
 // hold the way out.
 void Console::CheckBreak() {
-  if (!BreakRequested) return;
+  if (!stop_) return;
   keys_.Clear();
   throw BreakRequest{};
 }
 
 // Ctrl-C or a gone terminal, as the terminal reports it.
 void Console::NoteBreak() {
-  BreakRequested = 1;
+  stop_ = 1;
   keys_.Clear();
-}
-
-void Console::CheckLeave() {
-  if (!leaveAsked_) return;
-  leaveAsked_ = false;
-  keys_.Clear();
-  throw LeaveRequest{};
 }
 
 const char* Console::OpenConsole() {
   if (const char* problem = terminal_.Open()) return problem;
   open_ = true;
   used_ = false;
-  leaveAsked_ = false;
-  InstallBreakHandlers();
   // A terminal cannot be asked for a cell's colour, so the start colour is fixed.
   screen_ = Screen{};
   keys_.Clear();
@@ -70,46 +59,51 @@ void Console::SetBackground(int colour) {
 // One ReadInput of the terminal; whenever it asks for the screen again, the
 // screen is shown and what is there is read at once, without a wait. An Esc
 // under the notice that may not leave is nothing.
-InputEvent Console::TakeInput(bool wait) {
+InputEvent Console::TakeInput(bool wait, EscUnderNotice esc) {
   used_ = true;
   InputEvent event = terminal_.ReadInput(keys_, wait);
   while (event == InputEvent::Redraw) {
     terminal_.Present(screen_);
     event = terminal_.ReadInput(keys_, false);
   }
-  if (event == InputEvent::LeaveAsked && !leaveAllowed_) return InputEvent::None;
+  if (event == InputEvent::LeaveAsked && esc != EscUnderNotice::Leaves) return InputEvent::None;
   return event;
 }
 
 // Takes the keys the terminal has. With wait and none there, shows the
-// screen and sleeps until a key or a break comes; keys that were typed
-// ahead are read without drawing in between.
-void Console::ReadInput(bool wait) {
-  InputEvent event = TakeInput(false);
+// screen and sleeps until a key, a break or (when esc lets it) a leave
+// under the notice comes; keys that were typed ahead are read without
+// drawing in between.
+bool Console::ReadInput(bool wait, EscUnderNotice esc) {
+  InputEvent event = TakeInput(false, esc);
   if (event == InputEvent::None && wait) {
     terminal_.Present(screen_);
-    while (event == InputEvent::None && !BreakRequested) event = TakeInput(true);
+    while (event == InputEvent::None && !stop_) event = TakeInput(true, esc);
   }
   if (event == InputEvent::Break) NoteBreak();
-  if (event == InputEvent::LeaveAsked) leaveAsked_ = true;
+  return event == InputEvent::LeaveAsked;
 }
 
 bool Console::KeyWaiting() {
-  if (keys_.Empty()) ReadInput(false);
+  if (keys_.Empty()) ReadInput(false, EscUnderNotice::Dropped);
   return !keys_.Empty();
 }
 
-void Console::WaitForKey() {
+// A break that came with the leave goes first.
+void Console::WaitForKey(EscUnderNotice esc) {
   while (keys_.Empty()) {
     CheckBreak();
-    CheckLeave();
-    ReadInput(true);
+    if (ReadInput(true, esc)) {
+      CheckBreak();
+      keys_.Clear();
+      throw LeaveRequest{};
+    }
   }
   CheckBreak();
 }
 
 uint8_t Console::GetKey() {
-  WaitForKey();
+  WaitForKey(EscUnderNotice::Dropped);
   return keys_.Pop();
 }
 

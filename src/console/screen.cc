@@ -1,3 +1,6 @@
+// The screen model's writes: the cursor, the attribute, the glyphs and the
+// four control codes that act (bell, backspace, line feed, carriage
+// return), and scrolling at the last row.
 #include "console/screen.h"
 
 namespace console {

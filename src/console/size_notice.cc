@@ -9,13 +9,13 @@ namespace {
 
 // Lays words out from the top left, breaking rows between words; a word
 // longer than a row is cut at the row's end. Where the rows run out the rest
-// is left off. With Emit false it only finds out whether all fits.
+// is left off. Without a writer it only finds out whether all fits.
 struct NoticeFlow {
   int Columns;
   int Rows;
   bool LastCellScrolls;
-  const NoticeSink* Sink;  // null: only measure
-  int Row = 0;             // 0 until the first word
+  NoticeWriter* Writer;  // null: only measure
+  int Row = 0;           // 0 until the first word
   size_t Used = 0;
   bool RanOut = false;
 
@@ -32,12 +32,12 @@ struct NoticeFlow {
     if (Row >= Rows || Room(Row + 1) == 0) return !(RanOut = true);
     ++Row;
     Used = 0;
-    if (Sink != nullptr) Sink->StartRow(Sink->Context, Row);
+    if (Writer != nullptr) Writer->StartRow(Row);
     return true;
   }
 
   void Put(std::string_view bytes) {
-    if (Sink != nullptr) Sink->Put(Sink->Context, bytes);
+    if (Writer != nullptr) Writer->Put(bytes);
     Used += bytes.size();
   }
 
@@ -77,11 +77,11 @@ SizeRequest SizeRequestFor(int columns, int rows) {
 }
 
 void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
-                  std::string_view wayOut, const NoticeSink& sink) {
+                  std::string_view wayOut, NoticeWriter& writer) {
   NoticeFlow measure{columns, rows, lastCellScrolls, nullptr};
   measure.Place(request);
   measure.Place(wayOut);
-  NoticeFlow draw{columns, rows, lastCellScrolls, &sink};
+  NoticeFlow draw{columns, rows, lastCellScrolls, &writer};
   if (!measure.RanOut) {
     draw.Place(request);
     draw.Place(wayOut);
@@ -92,6 +92,17 @@ void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view 
     draw.EndRow();
     draw.Place(request);
   }
+}
+
+void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
+                  std::string_view wayOut, const NoticeSink& sink) {
+  struct ThroughSink final : NoticeWriter {
+    explicit ThroughSink(const NoticeSink& sink) : Sink(sink) {}
+    void StartRow(int row) override { Sink.StartRow(Sink.Context, row); }
+    void Put(std::string_view bytes) override { Sink.Put(Sink.Context, bytes); }
+    const NoticeSink& Sink;
+  } writer(sink);
+  LayOutNotice(columns, rows, lastCellScrolls, request, wayOut, writer);
 }
 
 }  // namespace console

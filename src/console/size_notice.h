@@ -1,8 +1,9 @@
 // The notice that stands in for the screen while the window is too small
 // for the editor: when a window counts as too small, the sentences it
 // shows, and how they are laid out in the window's rows. Pure functions of
-// the window's size; each terminal (terminal_posix.cc, terminal_windows.cc)
-// draws the pieces in its own way. Rows are 1-based.
+// the window's size; each terminal draws the pieces in its own way, through
+// a NoticeWriter of its own (terminal_output.cc,
+// terminal_drawing_windows.cc). Rows are 1-based.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +33,15 @@ constexpr std::string_view SizeNoticeWayOut =
     "Esc leaves if nothing was changed; Ctrl-C stops without saving.";
 
 // Where a laid-out notice goes: StartRow before the first piece of each
-// row, then the row's pieces in order. The rows come in increasing order.
-struct NoticeSink {
-  void (*StartRow)(void* context, int row);
-  void (*Put)(void* context, std::string_view bytes);
-  void* Context;
+// row, then the row's pieces in order, each right after the one before. The
+// rows come in increasing order.
+class NoticeWriter {
+ public:
+  virtual void StartRow(int row) = 0;
+  virtual void Put(std::string_view bytes) = 0;
+
+ protected:
+  ~NoticeWriter() = default;
 };
 
 // Lays the request and the way out from the top left of a window of the
@@ -44,6 +49,17 @@ struct NoticeSink {
 // than a row is cut). Where the rows cannot hold both, the way out comes
 // first, on rows of its own, and the request follows as far as the rows go.
 // With lastCellScrolls, the bottom right cell is left free.
+void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
+                  std::string_view wayOut, NoticeWriter& writer);
+
+// The same through two functions and an untyped context: the form that
+// terminal_output.cc still calls. It goes once that file writes its notice
+// through a NoticeWriter.
+struct NoticeSink {
+  void (*StartRow)(void* context, int row);
+  void (*Put)(void* context, std::string_view bytes);
+  void* Context;
+};
 void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
                   std::string_view wayOut, const NoticeSink& sink);
 

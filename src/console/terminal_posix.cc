@@ -31,8 +31,7 @@
 #include "console/size_notice.h"
 #include "console/system_terminal.h"
 #include "console/terminal_setup_posix.h"
-#include "signals/break_request.h"
-#include "signals/break_signals.h"
+#include "signals/break_signals_posix.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -76,8 +75,8 @@ PrintableTerm Printable(const char* term) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> MakeSystemTerminal() {
-  return std::make_unique<PosixTerminal>();
+std::unique_ptr<Terminal> MakeSystemTerminal(const StopFlag& stop) {
+  return std::make_unique<PosixTerminal>(stop);
 }
 
 // ---- Waiting
@@ -87,7 +86,7 @@ bool PosixTerminal::SignalsPending() const {
 }
 
 bool PosixTerminal::BreakSeen() const {
-  return BreakRequested || gone_;
+  return stop_ || gone_;
 }
 
 // Sleeps in ppoll until the descriptor is ready, a signal comes, or
@@ -104,7 +103,7 @@ short PosixTerminal::Wait(int fd, short events, int timeoutMs, bool evenIfFlagge
   for (int sig = 1; sig < NSIG; ++sig)
     if (sigismember(&blocked, sig) == 1) sigdelset(&open, sig);
   short got = 0;
-  if (evenIfFlagged || (!BreakRequested && !SignalsPending())) {
+  if (evenIfFlagged || (!stop_ && !SignalsPending())) {
     if (timeoutMs > LongestWaitMs) timeoutMs = LongestWaitMs;
     struct timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     struct pollfd p = {fd, events, 0};

@@ -19,12 +19,13 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/terminal_output.h"
+#include "signals/stop_flag.h"
 
 namespace console {
 
 class PosixTerminal final : public Terminal {
  public:
-  PosixTerminal() = default;
+  explicit PosixTerminal(const StopFlag& stop) : stop_(stop) {}
   // Gives the terminal back if it is still taken, and the signals their
   // previous handlers.
   ~PosixTerminal() override;
@@ -83,6 +84,7 @@ class PosixTerminal final : public Terminal {
   static void OnStop(int);
   static void OnContinue(int);
 
+  const StopFlag& stop_;  // the program's, set by its signal handlers
   bool open_ = false;
   char problem_[128] = {};  // the sentence Open returned
 

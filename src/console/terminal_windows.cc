@@ -1,119 +1,32 @@
-// The console's screen and keyboard on the Windows console; the only file
-// that talks to it. The screen model is drawn into a screen buffer of the
-// program's own, made active while the editor runs, one WriteConsoleOutputW
-// for each run of cells that changed since the last update
-// (console_runs_windows.cc); keys are read as input events and turned into
-// PC keys by the key table (console_keys_windows.cc).
+// The console's terminal on Windows: the seam the console calls (Open,
+// Close, Present, ReadInput), the window's size, and reading keys. With
+// terminal_setup_windows.cc (taking the console over and giving it back,
+// the crash path among them) and terminal_drawing_windows.cc (the screen
+// model and the small-window notice drawn into the editor's screen
+// buffer), these are the only files that talk to the console. Keys are read
+// as input events and turned into PC keys by the key table
+// (console_keys_windows.cc).
 //
 // With ENABLE_PROCESSED_INPUT off, Ctrl-C comes as a key and breaks as it
 // does from a terminal; Ctrl-Break and the console's close come to the
 // control handler (signals/break_request_windows.cc) on its own thread,
-// which sets the break flag and signals an event that the key wait waits
-// on beside the console's input. The code page is never changed: every
-// call here takes UTF-16.
+// which sets the stop flag this terminal is handed and signals an event
+// that the key wait waits on beside the console's input. The code page is
+// never changed: every call here takes UTF-16.
 #include "console/terminal_windows.h"
 
-#include <atomic>
-#include <iterator>
 #include <memory>
 
 #include "console/console_keys_windows.h"
 #include "console/pc_keys.h"
 #include "console/size_notice.h"
 #include "console/system_terminal.h"
-#include "signals/break_request.h"
 #include "signals/break_wake_windows.h"
-#include "signals/crash_cleanup.h"
 
 namespace console {
 
-namespace {
-
-// The one piece of this terminal's state outside its object: the crash path
-// is given nothing, so it reaches the terminal that registered its give-back
-// through this.
-std::atomic<WindowsTerminal*> CrashingTerminal{nullptr};
-
-// The input modes the editor sets on top of the shell's, and those it takes
-// away: every key comes as an event (Ctrl-C too), nothing is echoed or
-// gathered into lines, window-size changes come as events, the mouse does
-// not. Quick edit and insert stay as the user has them.
-constexpr DWORD EditorInputModes = ENABLE_WINDOW_INPUT;
-constexpr DWORD ShellOnlyInputModes = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                      ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                      ENABLE_VIRTUAL_TERMINAL_INPUT;
-
-COORD Position(int column, int row) {
-  return COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
-}
-
-}  // namespace
-
-std::unique_ptr<Terminal> MakeSystemTerminal() {
-  return std::make_unique<WindowsTerminal>();
-}
-
-// ---- Taking over and giving back
-
-// The editor's input mode, and its own buffer made active and fitted to its
-// window (ReadSize); drawn in full next.
-void WindowsTerminal::TakeConsole() {
-  taken_ = true;
-  SetConsoleMode(input_, (shellInputMode_ & ~ShellOnlyInputModes) | EditorInputModes);
-  // Wine's console in a terminal puts the terminal itself into the modes
-  // (no echo, no line editing) only once a program first waits on the
-  // input (a peek or a wait of no time is not enough); a wait now does it
-  // before anything is drawn, so that a key typed as soon as the screen
-  // shows is not echoed onto it by the terminal. It takes no input, and on
-  // Windows it costs at most a millisecond.
-  WaitForSingleObject(input_, 1);
-  if (buffer_ == INVALID_HANDLE_VALUE) {
-    buffer_ =
-        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  }
-  // Without a buffer of its own (the console had no room for one) the
-  // editor draws in the shell's.
-  if (buffer_ != INVALID_HANDLE_VALUE) SetConsoleActiveScreenBuffer(buffer_);
-  ReadSize();
-  shownValid_ = false;
-  noticeShown_ = false;
-  cursorVisible_ = true;
-}
-
-// The shell's buffer active again, with its input mode; the editor's buffer
-// is dropped with what it showed, as the alternate screen is left.
-void WindowsTerminal::GiveBackConsole() {
-  if (!taken_) return;
-  taken_ = false;
-  SetConsoleActiveScreenBuffer(shellOutput_);
-  SetConsoleMode(input_, shellInputMode_);
-  if (buffer_ != INVALID_HANDLE_VALUE) CloseHandle(buffer_);
-  buffer_ = INVALID_HANDLE_VALUE;
-}
-
-// On the crash path: the same give-back with nothing freed, since the
-// process is ending in an unknown state.
-void WindowsTerminal::RestoreAfterCrash() {
-  if (!taken_) return;
-  taken_ = false;
-  SetConsoleActiveScreenBuffer(shellOutput_);
-  SetConsoleMode(input_, shellInputMode_);
-}
-
-void WindowsTerminal::OnCrash() {
-  if (WindowsTerminal* terminal = CrashingTerminal.load()) terminal->RestoreAfterCrash();
-}
-
-void WindowsTerminal::InstallCrashRestore() {
-  CrashingTerminal.store(this);
-  SetCrashRestore(OnCrash);
-  InstallCrashHandlers();
-}
-
-void WindowsTerminal::RemoveCrashRestore() {
-  WindowsTerminal* self = this;
-  if (CrashingTerminal.compare_exchange_strong(self, nullptr)) SetCrashRestore(nullptr);
+std::unique_ptr<Terminal> MakeSystemTerminal(const StopFlag& stop) {
+  return std::make_unique<WindowsTerminal>(stop);
 }
 
 // ---- Size
@@ -145,95 +58,6 @@ bool WindowsTerminal::TooSmall() const {
   return TooSmallWindow(columns_, rows_);
 }
 
-namespace {
-
-// Where the notice's next piece goes in the buffer.
-struct NoticePen {
-  HANDLE Buffer;
-  COORD At;
-};
-
-void StartNoticeRow(void* context, int row) {
-  static_cast<NoticePen*>(context)->At = Position(1, row);
-}
-
-// The notice's text is ASCII: each byte is its own UTF-16 unit.
-void PutNoticePiece(void* context, std::string_view bytes) {
-  auto* pen = static_cast<NoticePen*>(context);
-  WCHAR wide[256];
-  while (!bytes.empty()) {
-    size_t n = bytes.size() < std::size(wide) ? bytes.size() : std::size(wide);
-    for (size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(bytes[i]);
-    DWORD written = 0;
-    WriteConsoleOutputCharacterW(pen->Buffer, wide, static_cast<DWORD>(n), pen->At, &written);
-    pen->At.X = static_cast<SHORT>(pen->At.X + n);
-    bytes.remove_prefix(n);
-  }
-}
-
-}  // namespace
-
-// The notice in the shell's colours, from the top left; writing into the
-// buffer never scrolls it, so the bottom right cell may be used too.
-void WindowsTerminal::ShowSizeNotice() {
-  ClearBuffer(shellAttributes_);
-  NoticePen pen{Drawn(), Position(1, 1)};
-  LayOutNotice(columns_, rows_, false, SizeRequestFor(columns_, rows_).View(), SizeNoticeWayOut,
-               NoticeSink{StartNoticeRow, PutNoticePiece, &pen});
-  shownValid_ = false;
-  noticeShown_ = true;
-}
-
-// ---- Drawing
-
-void WindowsTerminal::ClearBuffer(WORD attribute) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(Drawn(), &info)) return;
-  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  DWORD written = 0;
-  FillConsoleOutputCharacterW(Drawn(), L' ', cells, COORD{0, 0}, &written);
-  FillConsoleOutputAttribute(Drawn(), attribute, cells, COORD{0, 0}, &written);
-}
-
-// The changed runs of the model's rows that the window has, the bell if it
-// rang since, and the cursor where the model has it. On a full redraw the
-// cells outside the model's area are blank on black.
-void WindowsTerminal::DrawUpdate(const Screen& screen) {
-  bool everything = !shownValid_;
-  if (everything) ClearBuffer(0x00);
-  size_t count = ChangedRuns(shown_, screen, rows_, everything, runs_);
-  for (size_t i = 0; i < count; ++i) {
-    const CellRun& run = runs_[i];
-    RunCharacters(screen, run, characters_);
-    SHORT width = static_cast<SHORT>(run.Last - run.First + 1);
-    SMALL_RECT region{static_cast<SHORT>(run.First - 1), static_cast<SHORT>(run.Row - 1),
-                      static_cast<SHORT>(run.Last - 1), static_cast<SHORT>(run.Row - 1)};
-    WriteConsoleOutputW(Drawn(), characters_, COORD{width, 1}, COORD{0, 0}, &region);
-    for (int column = run.First; column <= run.Last; ++column)
-      shown_.At(column, run.Row) = screen.At(column, run.Row);
-  }
-  shownValid_ = true;
-  if (screen.Bells != bellsRung_) {
-    DWORD written = 0;
-    WriteConsoleW(Drawn(), L"\a", 1, &written, nullptr);
-    bellsRung_ = screen.Bells;
-  }
-  PlaceCursor(screen);
-}
-
-// A cursor below the window's last row is hidden rather than left where it
-// was.
-void WindowsTerminal::PlaceCursor(const Screen& screen) {
-  bool visible = screen.CursorRow <= rows_;
-  if (visible) SetConsoleCursorPosition(Drawn(), Position(screen.CursorColumn, screen.CursorRow));
-  if (visible == cursorVisible_) return;
-  CONSOLE_CURSOR_INFO cursor;
-  if (!GetConsoleCursorInfo(Drawn(), &cursor)) return;
-  cursor.bVisible = visible;
-  SetConsoleCursorInfo(Drawn(), &cursor);
-  cursorVisible_ = visible;
-}
-
 // ---- Keys
 
 // One key event, as often as it repeats while there is room for a whole
@@ -263,7 +87,7 @@ InputEvent WindowsTerminal::TakeKeyEvent(const KEY_EVENT_RECORD& event, KeyQueue
 InputEvent WindowsTerminal::TakeInput(KeyQueue& keys) {
   if (resizePending_) return InputEvent::Redraw;
   bool any = false;
-  while (keys.Room() >= 2 && !BreakRequested) {
+  while (keys.Room() >= 2 && !stop_) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input_, &waiting)) {
       gone_ = true;
@@ -345,7 +169,7 @@ InputEvent WindowsTerminal::ReadInput(KeyQueue& keys, bool wait) {
   if (!taken_) TakeConsole();
   if (!wait) return TakeInput(keys);
   for (;;) {
-    if (BreakRequested || gone_) return InputEvent::Break;
+    if (stop_ || gone_) return InputEvent::Break;
     HANDLE handles[] = {input_, BreakWakeEvent()};
     DWORD woke = WaitForMultipleObjects(handles[1] != nullptr ? 2 : 1, handles, FALSE, INFINITE);
     if (woke == WAIT_FAILED) {

@@ -1,7 +1,11 @@
 // The console's terminal on Windows: the process's console, read as input
 // events and drawn in a screen buffer of the program's own, which stands in
 // for the alternate screen. All of its state is this one object; what the
-// crash path reaches of it is said in terminal_windows.cc.
+// crash path reaches of it is said in terminal_setup_windows.cc. Its
+// members are defined by job, as the POSIX terminal's are: the seam, the
+// size and keys in terminal_windows.cc; taking over and giving back, and
+// the crash path's give-back, in terminal_setup_windows.cc; the drawing
+// and the small-window notice in terminal_drawing_windows.cc.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +14,13 @@
 #include "console/key_queue.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "signals/stop_flag.h"
 
 namespace console {
 
 class WindowsTerminal final : public Terminal {
  public:
-  WindowsTerminal() = default;
+  explicit WindowsTerminal(const StopFlag& stop) : stop_(stop) {}
   // Gives the console back if it is still taken.
   ~WindowsTerminal() override;
   WindowsTerminal(const WindowsTerminal&) = delete;
@@ -38,9 +43,9 @@ class WindowsTerminal final : public Terminal {
   // Size.
   void ReadSize();
   bool TooSmall() const;
-  void ShowSizeNotice();
 
   // Drawing.
+  void ShowSizeNotice();
   HANDLE Drawn() const { return buffer_ != INVALID_HANDLE_VALUE ? buffer_ : shellOutput_; }
   void DrawUpdate(const Screen& screen);
   void ClearBuffer(WORD attribute);
@@ -50,6 +55,7 @@ class WindowsTerminal final : public Terminal {
   InputEvent TakeInput(KeyQueue& keys);
   InputEvent TakeKeyEvent(const KEY_EVENT_RECORD& event, KeyQueue& keys, bool& any);
 
+  const StopFlag& stop_;  // the program's, set by its control handler
   bool open_ = false;
   bool taken_ = false;  // the editor's input mode is set and its buffer shows
 

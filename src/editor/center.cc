@@ -1,3 +1,4 @@
+// The padding before a centred text.
 #include "editor/center.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Centring a text in a row, as the record screen and the prompts place
+// their texts.
 #pragma once
 
 #include <string_view>

@@ -21,7 +21,7 @@ namespace {
 // The records of the other side, or the end of the run when they cannot
 // be had.
 MaybeEnd OtherRecords(const DiffRequest& request, UserTable& otherTable,
-                      std::vector<UserFields>& records) {
+                      std::vector<UserFields>& records, const StopFlag& stop) {
   if (!request.OtherIsExport) {
     UserFile other(request.OtherPath);
     if (MaybeEnd end = CheckIo(LoadUserFile(other, otherTable, LoadAccess::ReadOnly))) return end;
@@ -32,7 +32,7 @@ MaybeEnd OtherRecords(const DiffRequest& request, UserTable& otherTable,
                                ? std::string("standard input")
                                : std::string(request.OtherPath);
   transfer::ImportOutcome outcome;
-  switch (ReadImport(request.OtherPath, name, request.Format, outcome)) {
+  switch (ReadImport(request.OtherPath, name, request.Format, outcome, stop)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:
@@ -41,10 +41,7 @@ MaybeEnd OtherRecords(const DiffRequest& request, UserTable& otherTable,
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
   if (!outcome.Faults.empty()) {
-    for (const std::string& fault : outcome.Faults) Say(name + ": " + fault);
-    if (outcome.UnnamedFaults > 0)
-      Say(name + ": and " + std::to_string(outcome.UnnamedFaults) +
-          (outcome.UnnamedFaults == 1 ? " more fault." : " more faults."));
+    SayImportFaults(name, outcome);
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }
   records = std::move(outcome.Records);
@@ -53,11 +50,11 @@ MaybeEnd OtherRecords(const DiffRequest& request, UserTable& otherTable,
 
 }  // namespace
 
-RunEnd RunDiff(UserFile& file, UserTable& table, UserTable& otherTable,
-               const DiffRequest& request) {
+RunEnd RunDiff(UserFile& file, UserTable& table, UserTable& otherTable, const DiffRequest& request,
+               const StopFlag& stop) {
   if (MaybeEnd end = CheckIo(LoadUserFile(file, table, LoadAccess::ReadOnly))) return *end;
   std::vector<UserFields> otherRecords;
-  if (MaybeEnd end = OtherRecords(request, otherTable, otherRecords)) return *end;
+  if (MaybeEnd end = OtherRecords(request, otherTable, otherRecords, stop)) return *end;
   std::string listing =
       transfer::ListChanges(transfer::MatchByPlace(otherRecords, LoadedRecords(table)));
   if (listing.empty()) return RunEnd::WithStatus(exit_status::Success);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/run_end.h"
+#include "signals/stop_flag.h"
 #include "transfer/transfer_format.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
@@ -17,4 +18,6 @@ struct DiffRequest {
 
 // Loads both read only and lists what changed, the records matched by
 // their place in the file. The tables are the run's: one for each file.
-RunEnd RunDiff(UserFile& file, UserTable& table, UserTable& otherTable, const DiffRequest& request);
+// stop: ends the read of an export from standard input as a stop.
+RunEnd RunDiff(UserFile& file, UserTable& table, UserTable& otherTable, const DiffRequest& request,
+               const StopFlag& stop);

@@ -56,8 +56,6 @@ std::string ChangesInWords(const transfer::ChangeCount& count) {
 }  // namespace
 
 RunEnd RunChanges(UserFile& file, UserTable& table, const ChangeRequest& request) {
-  // Ctrl-C stops the run as it stops the import: nothing written.
-  InstallBreakHandlers();
   const std::string& path = file.Path();
   ChangeFaults faults;
   CheckedChanges changes = CheckChanges(request.Sets, request.Deletions, faults);

@@ -5,12 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "console/console.h"
 #include "console/pc_keys.h"
-#include "editor/number_entry.h"
-#include "userfile/short_string.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
@@ -24,9 +21,4 @@ struct EditorSession {
 
   int16_t CurrentRecord = 1;  // slot on screen; within 1 to RecordCount while a key is awaited
   console::Key LastKey;       // the last key read; the loop ends when its code is Esc's
-
-  // The last number entry and its value, until the next number editor runs.
-  ShortString<EntryCapacity> EntryText;
-  std::optional<int16_t> EntryInt;   // for a 16-bit field; empty: the entry was refused
-  std::optional<int32_t> EntryLong;  // for the 32-bit field; empty: the entry was refused
 };

@@ -49,9 +49,12 @@ int FinishRun(const RunEnd& end, ReportStream stream) {
       return end.Status;
     case RunEnd::How::Break:
       // The screen that showed "^C" is gone with the terminal's alternate
-      // screen; the shell shows it again.
-      WriteStreamText(stdout, "^C\r\n");
-      std::fflush(stdout);
+      // screen; the shell shows it again. A file or a pipe (an import's
+      // log) is data, not a screen: it gets nothing.
+      if (StreamIsTerminal(stdout)) {
+        WriteStreamText(stdout, "^C\r\n");
+        std::fflush(stdout);
+      }
       return exit_status::Break;
     case RunEnd::How::RuntimeError:
       return RuntimeErrorStop(end.Failure, stream);

@@ -26,4 +26,6 @@ enum class ReportStream { StandardOutput, StandardError };
 int RuntimeErrorStop(const IoResult& result, ReportStream stream = ReportStream::StandardOutput);
 
 // Writes the run's last words, if it has any, and returns its exit status.
+// After Ctrl-Break the last words are "^C" and a line end, on standard
+// output when it is a terminal.
 int FinishRun(const RunEnd& end, ReportStream stream = ReportStream::StandardOutput);

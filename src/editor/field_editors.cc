@@ -4,6 +4,7 @@
 #include "editor/field_editors.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "editor/number_entry.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+// Throws BreakRequest.
 void PaintEntryField(console::Console& console, const FieldDescription& field) {
   console.MoveCursor(ValueColumn, field.Row);
   console.SetForeground(colour::White);
@@ -20,6 +22,7 @@ void PaintEntryField(console::Console& console, const FieldDescription& field) {
   console.WriteText(Spaces.substr(0, field.EntryWidth));
 }
 
+// Throws BreakRequest.
 void EditText(EditorSession& session, const FieldDescription& field) {
   console::Console& console = session.Console;
   PaintEntryField(console, field);
@@ -41,23 +44,22 @@ void EditText(EditorSession& session, const FieldDescription& field) {
   }
 }
 
+// Throws BreakRequest.
 void EditNumber(EditorSession& session, const FieldDescription& field) {
   console::Console& console = session.Console;
   PaintEntryField(console, field);
 
   console.MoveCursor(ValueColumn, field.Row);
-  session.EntryText = console.ReadLineText(EntryCapacity);
+  // The view lasts until the next line is read, which the question does.
+  std::string_view typed = console.ReadLineText(EntryCapacity);
+  std::optional<int32_t> value;
+  if (field.Kind == FieldKind::Number32)
+    value = ParseLongEntry(typed);
+  else
+    value = ParseIntEntry(typed);
   console.SkipLine();
   console.SetBackground(colour::Black);
 
-  std::optional<int32_t> value;
-  if (field.Kind == FieldKind::Number32) {
-    session.EntryLong = ParseLongEntry(session.EntryText.View());
-    value = session.EntryLong;
-  } else {
-    session.EntryInt = ParseIntEntry(session.EntryText.View());
-    value = session.EntryInt;
-  }
   if (value && AskSaveChange(session)) {
     SetNumber(session.Table[session.CurrentRecord], field.Id, *value);
     session.Table.Modified = true;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "signals/stop_flag.h"
 #include "transfer/record_import.h"
 #include "transfer/transfer_format.h"
 
@@ -12,5 +13,10 @@ enum class ImportRead { Read, Failed, Interrupted };
 // Reads and checks the file at path ("-": standard input); says why on
 // standard error when it cannot be read. name: the file as sentences name
 // it. The records' faults are in outcome.
+// A stop (stop set) ends it as Interrupted, even when the input then ends.
 ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
-                      transfer::ImportOutcome& outcome);
+                      transfer::ImportOutcome& outcome, const StopFlag& stop);
+
+// Says the records' faults on standard error, each after the file's name,
+// and how many more there were.
+void SayImportFaults(const std::string& name, const transfer::ImportOutcome& outcome);

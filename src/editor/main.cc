@@ -5,7 +5,9 @@
 //
 // main owns everything the run works on (the user file, its table, the
 // terminal and the console) and is the one place that writes the run's last
-// words and decides its exit status.
+// words and decides its exit status. It installs the break handlers for the
+// modes that stop cleanly, the editor and the import, and hands the break
+// flag they set to every layer that looks at it.
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -65,11 +67,12 @@ ChangeRequest ChangesBy(const CommandLine& options) {
 }
 
 RunEnd RunEditorMode(const CommandLine& options, const std::string& path, UserTable& table) {
+  InstallBreakHandlers();
   // Ctrl-Break also cuts short a slow load or write-back. A view keeps no
   // backup: it never writes.
   UserFile file(path, options.Backup, &BreakRequested);
-  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal();
-  console::Console console(*terminal);
+  std::unique_ptr<console::Terminal> terminal = console::MakeSystemTerminal(BreakRequested);
+  console::Console console(*terminal, BreakRequested);
   EditorSession session{console, file, table};
   EditorStart start;
   start.Record = options.StartRecord;
@@ -99,19 +102,26 @@ RunEnd Run(const CommandLine& options) {
       return RunExport(file, *table, options.Format, ShownBy(options));
     }
     case RunMode::Import: {
+      // Ctrl-C or a termination signal stops the import as it stops the
+      // editor: before the write-back commits, nothing is written and no
+      // hidden file stays.
+      InstallBreakHandlers();
       UserFile file(path, options.Backup, &BreakRequested);
       return RunImport(file, *table, options.ImportPath, options.Format,
-                       {options.DryRun, options.Verbose});
+                       {options.DryRun, options.Verbose}, BreakRequested);
     }
     case RunMode::Change: {
+      // Ctrl-C stops the changes as it stops the import: nothing written.
+      InstallBreakHandlers();
       UserFile file(path, options.Backup, &BreakRequested);
       return RunChanges(file, *table, ChangesBy(options));
     }
     case RunMode::Diff: {
+      // Only reads, as the listing: signals keep their defaults.
       UserFile file(path);
       auto otherTable = std::make_unique<UserTable>();
       return RunDiff(file, *table, *otherTable,
-                     {options.DiffPath, options.DiffWithExport, options.Format});
+                     {options.DiffPath, options.DiffWithExport, options.Format}, BreakRequested);
     }
     case RunMode::Edit:
     case RunMode::View:

@@ -53,7 +53,8 @@ RunEnd Closed(console::Console& console, const RunEnd& end) {
 }
 
 // The record loop until Esc, and the write-back offer, until the operator
-// leaves with nothing kept back.
+// leaves with nothing kept back. Throws BreakRequest, or LeaveRequest as
+// HandleKey does.
 MaybeEnd Browse(EditorSession& session, bool viewOnly) {
   for (;;) {
     do {
@@ -116,15 +117,15 @@ RunEnd RunEditor(EditorSession& session, const EditorStart& start) {
 
 MaybeEnd HandleKey(EditorSession& session, bool viewOnly) {
   console::Console& console = session.Console;
-  // Under the small-window notice only Esc does anything, and only here at
-  // the record screen, when the write-back offer, which needs the screen,
-  // has nothing to offer. In an entry or at a question it is dropped like
-  // every other key there: leaving would drop what was typed unseen.
-  console.AllowLeaveUnderNotice(!session.Table.Modified);
-  // Sleeps until a key arrives instead of polling KeyWaiting.
-  console.WaitForKey();
+  // Under the small-window notice only Esc does anything, and only in this
+  // wait at the record screen, when the write-back offer, which needs the
+  // screen, has nothing to offer. In an entry or at a question it is
+  // dropped like every other key there: leaving would drop what was typed
+  // unseen. The wait sleeps until a key arrives instead of polling
+  // KeyWaiting.
+  console.WaitForKey(session.Table.Modified ? console::EscUnderNotice::Dropped
+                                            : console::EscUnderNotice::Leaves);
   uint8_t byte = console.GetKey();
-  console.AllowLeaveUnderNotice(false);
   session.LastKey =
       byte == console::key::Extended ? Key::ScanCode(console.GetKey()) : Key::Character(byte);
   // Alt+digit stands for the F-key of that number, also as a terminal's

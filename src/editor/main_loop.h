@@ -18,10 +18,13 @@ struct EditorStart {
 };
 
 // The whole editor on the session's console, file and table. Returns how
-// the run ended, with the terminal already given back.
+// the run ended, with the terminal already given back; a break or a leave
+// under the small-window notice is caught here and ends the run.
 RunEnd RunEditor(EditorSession& session, const EditorStart& start = {});
 
 // Waits for one key and acts on it; keeps CurrentRecord within the records.
 // Returns the end of the run when a write-back failed or was interrupted.
 // In a view the keys that would change something ring the bell instead.
+// Throws BreakRequest, or LeaveRequest for Esc under the small-window
+// notice with nothing changed.
 MaybeEnd HandleKey(EditorSession& session, bool viewOnly = false);

@@ -1,3 +1,5 @@
+// Numbers as the record screen shows them, without the C library's
+// formatting.
 #pragma once
 
 #include <charconv>

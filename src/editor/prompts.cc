@@ -43,25 +43,28 @@ void AboutTheFile(const UserFile& file, const char* after, int echoCovered, File
   int room = WidestQuestion - static_cast<int>(std::strlen(after));
   std::snprintf(out.Text, sizeof out.Text, "%.*s%s", room, file.BaseName(), after);
   int length = static_cast<int>(std::strlen(out.Text));
-  int end = (ScreenWidth - length) / 2 + length + echoCovered;
+  int end = (console::ScreenColumns - length) / 2 + length + echoCovered;
   int width = length;
-  while ((ScreenWidth - width) / 2 + width < end) ++width;
+  while ((console::ScreenColumns - width) / 2 + width < end) ++width;
   out.AsPrompt = {out.Text, colour::White, width};
 }
 
+// Throws BreakRequest.
 void ShowQuestion(console::Console& console, const Prompt& prompt) {
   console.MoveCursor(1, PromptRow);
   console.SetForeground(prompt.Colour);
   console.SetBackground(colour::Black);
-  console.WriteText(Center(prompt.Question, ScreenWidth).View());
+  console.WriteText(Center(prompt.Question, console::ScreenColumns).View());
 }
 
+// Throws BreakRequest.
 void BlankQuestion(console::Console& console, const Prompt& prompt) {
   console.MoveCursor(1, PromptRow);
-  console.WriteText(Center(Spaces.substr(0, prompt.BlankingWidth), ScreenWidth).View());
+  console.WriteText(Center(Spaces.substr(0, prompt.BlankingWidth), console::ScreenColumns).View());
 }
 
 // Shows the question, reads the answer line and blanks the question again.
+// Throws BreakRequest.
 bool Ask(console::Console& console, const Prompt& prompt) {
   ShowQuestion(console, prompt);
   // An empty line answers with its 13, and SkipLine then waits for, and

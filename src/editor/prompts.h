@@ -6,6 +6,7 @@
 #include "editor/run_end.h"
 
 // F9: marks the current record deleted, or unmarks it. True on a yes.
+// Throws BreakRequest.
 bool ToggleDelete(EditorSession& session);
 
 struct RewriteOutcome {
@@ -16,7 +17,9 @@ struct RewriteOutcome {
 };
 
 // F10, and at exit after changes: writes the user file back from the table.
+// Throws BreakRequest.
 RewriteOutcome RewriteUserFile(EditorSession& session);
 
 // Asked by the field editors before they store a value. True on a yes.
+// Throws BreakRequest.
 bool AskSaveChange(EditorSession& session);

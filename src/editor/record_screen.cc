@@ -37,16 +37,19 @@ constexpr bool FieldsOnConsecutiveRows() {
 }
 static_assert(FieldsOnConsecutiveRows());
 
+// Throws BreakRequest.
 void WriteCentred(console::Console& console, std::string_view text) {
-  console.WriteText(Center(text, ScreenWidth).View());
+  console.WriteText(Center(text, console::ScreenColumns).View());
 }
 
+// Throws BreakRequest.
 void WriteLabel(console::Console& console, std::string_view label) {
   console.SetForeground(colour::LightGreen);
   console.WriteText(label);
   console.SetForeground(colour::White);
 }
 
+// Throws BreakRequest.
 void WriteNumber(console::Console& console, int64_t value, int spacesAfter) {
   console.WriteText(NumberText(value).View());
   console.WriteText(Spaces.substr(0, spacesAfter));
@@ -54,6 +57,7 @@ void WriteNumber(console::Console& console, int64_t value, int spacesAfter) {
 
 // One field's row: a name or a date is whatever bytes the file held, shown
 // and never acted on; a number is followed by its spaces.
+// Throws BreakRequest.
 void WriteField(console::Console& console, const UserSlot& slot, const FieldDescription& field) {
   WriteLabel(console, field.Label);
   if (field.Kind == FieldKind::Text)
@@ -70,7 +74,7 @@ void ShowRecord(console::Console& console, const UserTable& table, int currentRe
   console.MoveCursor(1, row::Title);
   console.SetForeground(colour::LightRed);
   console.SetBackground(colour::Black);
-  console.WriteLine(Center(Title, ScreenWidth).View());
+  console.WriteLine(Center(Title, console::ScreenColumns).View());
 
   console.SetForeground(colour::Yellow);
   WriteCentred(console, slot.Deleted == 1 ? DeletedMarker : NoMarker);
@@ -96,8 +100,8 @@ void ShowRecord(console::Console& console, const UserTable& table, int currentRe
   console.WriteLine("");
 
   console.SetForeground(colour::LightCyan);
-  console.WriteLine(Center(HelpLine1, ScreenWidth).View());
-  console.WriteLine(Center(HelpLine2, ScreenWidth).View());
+  console.WriteLine(Center(HelpLine1, console::ScreenColumns).View());
+  console.WriteLine(Center(HelpLine2, console::ScreenColumns).View());
 
   console.MoveCursor(ValueColumn, Field(FieldId::Name).Row);
 }

@@ -6,6 +6,7 @@
 
 // Draws the record screen of slot currentRecord in place, over what is
 // there, and leaves the cursor at the name's value in colours 11 on 0.
+// Throws BreakRequest.
 void ShowRecord(console::Console& console, const UserTable& table, int currentRecord);
 
 // Says on row 17, which the record screen leaves empty, that the screen is

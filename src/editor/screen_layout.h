@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "console/screen.h"
+
 namespace colour {
 constexpr int Black = 0;
 constexpr int Blue = 1;           // entry fields
@@ -16,11 +18,10 @@ constexpr int Yellow = 14;        // the deleted marker and the save question
 constexpr int White = 15;         // values, other questions, typed entries
 }  // namespace colour
 
-constexpr int ScreenWidth = 80;
-
 // Enough spaces for the widest field and blanking run: a whole row.
 constexpr std::string_view Spaces =
     "                                                                                ";
+static_assert(Spaces.size() == console::ScreenColumns);
 constexpr int ValueColumn = 16;  // first cell after every 15-character label
 constexpr int PromptRow = 22;
 

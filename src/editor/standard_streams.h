@@ -19,3 +19,7 @@ void GuardStandardStreams(bool ignoreBrokenPipe);
 // Writes the text to stream (stdout or stderr), not yet flushed (on
 // Windows, flushed); false with errno set when it could not be written.
 bool WriteStreamText(std::FILE* stream, std::string_view text);
+
+// Whether stream (stdout or stderr) is a terminal (on Windows, a console),
+// not a file, a pipe or a device.
+bool StreamIsTerminal(std::FILE* stream);

@@ -21,3 +21,7 @@ void GuardStandardStreams(bool ignoreBrokenPipe) {
 bool WriteStreamText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
+
+bool StreamIsTerminal(std::FILE* stream) {
+  return isatty(fileno(stream)) == 1;
+}

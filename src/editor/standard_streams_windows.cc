@@ -87,6 +87,10 @@ void GuardStandardStreams(bool) {
   }
 }
 
+bool StreamIsTerminal(std::FILE* stream) {
+  return ConsoleOf(stream) != nullptr;
+}
+
 bool WriteStreamText(std::FILE* stream, std::string_view text) {
   HANDLE console = ConsoleOf(stream);
   if (console == nullptr) return WriteBytes(stream, text);

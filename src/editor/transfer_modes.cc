@@ -22,7 +22,6 @@
 #include "editor/standard_output.h"
 #include "editor/table_records.h"
 #include "editor/unattended_write.h"
-#include "signals/break_request.h"
 #include "transfer/change_listing.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
@@ -41,7 +40,8 @@ RunEnd WriteOutput(const std::string& text) {
 
 // Reads the whole import file, or standard input for "-"; on failure says
 // why on standard error. name: the file as sentences name it.
-ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text) {
+ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text,
+                          const StopFlag& stop) {
   bool standardInput = std::strcmp(path, StandardInputPath) == 0;
   int fd = standardInput ? STDIN_FILENO : OpenImportFile(path);
   if (fd < 0) {
@@ -55,13 +55,14 @@ ImportRead ReadImportFile(const char* path, const std::string& name, std::string
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      if (BreakRequested) {
-        closeFile();
-        return ImportRead::Interrupted;
-      }
-      continue;
+    // The stop is looked at after every read, not only after one it cut
+    // short: a signal handled as the read returned (the input's end behind
+    // it, say) still ends the import as a stop.
+    if (stop) {
+      closeFile();
+      return ImportRead::Interrupted;
     }
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Say("could not read " + name + ": " + std::strerror(errno) + ".");
       closeFile();
@@ -83,20 +84,28 @@ ImportRead ReadImportFile(const char* path, const std::string& name, std::string
 }  // namespace
 
 ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
-                      transfer::ImportOutcome& outcome) {
+                      transfer::ImportOutcome& outcome, const StopFlag& stop) {
   // The file's size is capped, and the check keeps no more than 500
   // records and 20 sentences; a memory limit below that is still a refusal
   // with a sentence, not an abort.
   try {
     std::string text;
-    ImportRead read = ReadImportFile(path, name, text);
+    ImportRead read = ReadImportFile(path, name, text, stop);
     if (read != ImportRead::Read) return read;
     outcome = transfer::ImportRecords(text, format, MaxUsers);
-    return ImportRead::Read;
+    // A stop during the check ends the import before its faults are named.
+    return stop ? ImportRead::Interrupted : ImportRead::Read;
   } catch (const std::bad_alloc&) {
     Say("not enough memory to read " + name + ".");
     return ImportRead::Failed;
   }
+}
+
+void SayImportFaults(const std::string& name, const transfer::ImportOutcome& outcome) {
+  for (const std::string& fault : outcome.Faults) Say(name + ": " + fault);
+  if (outcome.UnnamedFaults > 0)
+    Say(name + ": and " + std::to_string(outcome.UnnamedFaults) +
+        (outcome.UnnamedFaults == 1 ? " more fault." : " more faults."));
 }
 
 namespace {
@@ -192,16 +201,13 @@ RunEnd RunExport(UserFile& file, UserTable& table, transfer::TransferFormat form
 }
 
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
-                 transfer::TransferFormat format, const ChangeReport& report) {
-  // Ctrl-C or a termination signal stops the import as it stops the editor:
-  // before the write-back commits, nothing is written and no hidden file
-  // stays. The user file looks at the same flag.
-  InstallBreakHandlers();
+                 transfer::TransferFormat format, const ChangeReport& report,
+                 const StopFlag& stop) {
   const char* userFilePath = file.Path().c_str();
   transfer::ImportOutcome outcome;
   const std::string name =
       std::strcmp(path, StandardInputPath) == 0 ? "standard input" : std::string(path);
-  switch (ReadImport(path, name, format, outcome)) {
+  switch (ReadImport(path, name, format, outcome, stop)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:
@@ -211,10 +217,7 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
   if (!outcome.Faults.empty()) {
-    for (const std::string& fault : outcome.Faults) Say(name + ": " + fault);
-    if (outcome.UnnamedFaults > 0)
-      Say(name + ": and " + std::to_string(outcome.UnnamedFaults) +
-          (outcome.UnnamedFaults == 1 ? " more fault." : " more faults."));
+    SayImportFaults(name, outcome);
     Say(std::string("nothing was written to ") + userFilePath + ".");
     return RunEnd::WithStatus(exit_status::ImportRefused);
   }

@@ -4,15 +4,16 @@
 #pragma once
 
 #include "editor/run_end.h"
+#include "signals/stop_flag.h"
 #include "transfer/record_selection.h"
 #include "transfer/transfer_format.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
-// The records that the listing and the export show; findTextAsGiven: the
-// --find text as typed, for the sentence when no name contains it.
+// The records that the listing and the export show.
 struct ShownRecords {
   transfer::RecordSelection Selection;
+  // The --find text as typed, for the sentence when no name contains it.
   const char* FindTextAsGiven = nullptr;
   const char* PlayedBeforeAsGiven = nullptr;
   bool ByteOrderMark = false;  // a CSV export begins with the UTF-8 byte order mark
@@ -36,6 +37,9 @@ struct ChangeReport {
 };
 
 // Replaces the file's records with those of the import file at path, when
-// every one of them is good, through the editor's write-back.
+// every one of them is good, through the editor's write-back. stop: the
+// flag that the program's signal handlers set, the one the user file was
+// given; once it is set, the import ends as a stop (RunEnd::ByBreak) before
+// anything is committed.
 RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
-                 transfer::TransferFormat format, const ChangeReport& report = {});
+                 transfer::TransferFormat format, const ChangeReport& report, const StopFlag& stop);

@@ -27,7 +27,7 @@ struct ImportOutcome {
 // The limits checked: a name of at most 25 and a date of at most 8
 // characters, each one that code page 437 has; the three 16-bit numbers
 // within -32768 to 32767 and Cumulative within the signed 32-bit range;
-// 1 to MaxRecords records. CSV needs a header row naming the six fields, in
+// 1 to maxRecords records. CSV needs a header row naming the six fields, in
 // any order; a JSON record needs the six fields, each once, and no others,
 // and holds no array or object. Memory stays within a small multiple of the
 // text's size, whatever the text holds.

@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "support/players.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -333,6 +334,68 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
       << DescribeRecords(now)[0];
   EXPECT_EQ(now.size(), before.size());
   EXPECT_TRUE(others().empty());
+}
+
+// A stop while the import waits on an empty pipe: the signal is sent and
+// the input then ends. strace holds the read at its entry until both have
+// happened, so the read finds the input's end with the signal pending and
+// returns it before the handler runs, which is what a stop that races the
+// input's end does in most runs.
+TEST(Import, AStopWhileStandardInputWaitsEndsAsAStopWhenTheInputThenEnds) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempFolder folder;
+  WriteBytes("QUIZMAR.USR", FileBytes({Keep, Me}));
+  const auto before = ReadBytes("QUIZMAR.USR");
+  const std::string fifo = (fs::current_path() / "in.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The test's own end keeps a writer, so the import waits; closing it ends
+  // the input.
+  int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+
+  pid_t tracer = fork();
+  if (tracer == 0) {
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot work traced
+    int in = open(fifo.c_str(), O_RDONLY);
+    int out = open("out.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open("err.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    // Only the reads of the pipe are traced, each held for two seconds.
+    execl(strace, strace, "-f", "-qq", "-o", "/dev/null", "-P", fifo.c_str(), "-e", "trace=read",
+          "-e", "inject=read:delay_enter=2000000", USREDIT_BINARY, "--import=-", "--format=csv",
+          nullptr);
+    _exit(127);
+  }
+  // The import is held at its read of standard input once the kernel shows
+  // it in read(0, ...).
+  pid_t editor = -1;
+  auto inRead = [&] {
+    if (editor <= 0)
+      std::ifstream("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
+                    "/children") >>
+          editor;
+    return editor > 0 && InReadOf(editor, STDIN_FILENO);
+  };
+  for (int i = 0; i < 1000 && !inRead(); ++i) usleep(10000);
+  ASSERT_TRUE(inRead()) << "the import never read its standard input";
+  kill(editor, SIGTERM);
+  close(writer);
+
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  auto text = [](const char* file) {
+    std::vector<unsigned char> bytes = ReadBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255) << text("err.log");
+  EXPECT_EQ(text("err.log"), "");
+  EXPECT_EQ(text("out.log"), "");  // a file: no "^C"
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+  EXPECT_TRUE(StrayFiles(folder.Path(), {"QUIZMAR.USR", "in.fifo", "out.log", "err.log"}).empty());
 }
 
 TEST(Import, TheImportedTableGoesOutInOneWrite) {

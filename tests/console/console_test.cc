@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "signals/break_request.h"
 #include "support/scripted_terminal.h"
 
 using namespace console;
@@ -21,12 +20,14 @@ class ConsoleTest : public ::testing::Test {
   std::string ShownRow(int row) const { return ScreenRow(script.Shown(), row); }
 
   ScriptedTerminal script;
-  Console console{script};
+  StopFlag stop{0};
+  Console console{script, stop};
 };
 
 TEST(ConsoleOpen, ATerminalThatRefusesIsReportedAndNeverDrawnOn) {
   ScriptedTerminal script;
-  Console console(script);
+  StopFlag stop{0};
+  Console console(script, stop);
   script.RefuseOpen("the terminal type \"x\" is not known here.");
   EXPECT_STREQ(console.OpenConsole(), "the terminal type \"x\" is not known here.");
   console.ShowScreen();
@@ -83,7 +84,8 @@ TEST(ConsoleInput, TheScreenIsShownBeforeEachWaitAndOnEachRedraw) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedTerminal script;
-    Console console(script);
+    StopFlag stop{0};
+    Console console(script, stop);
     ASSERT_EQ(console.OpenConsole(), nullptr);
     console.WriteText("before");
     c.script(script);
@@ -119,6 +121,44 @@ TEST_F(ConsoleTest, KeyWaitingNeverWaitsNorDraws) {
   EXPECT_TRUE(console.KeyWaiting());
   EXPECT_EQ(console.GetKey(), 0);
   EXPECT_EQ(console.GetKey(), scan::F2);
+}
+
+// Esc under the small-window notice leaves only a wait that says so; every
+// other read drops it and goes on to the key behind it.
+TEST(ConsoleInput, EscUnderTheNoticeLeavesOnlyTheWaitThatLetsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> read;  // the read the Esc comes in
+    bool leaves;
+    bool keyLeft;  // the key behind the Esc is still to be read
+  };
+  const Case cases[] = {
+      {"a wait that lets it leave", [](Console& c) { c.WaitForKey(EscUnderNotice::Leaves); }, true,
+       true},
+      {"a wait that drops it", [](Console& c) { c.WaitForKey(EscUnderNotice::Dropped); }, false,
+       true},
+      {"a key read", [](Console& c) { EXPECT_EQ(c.GetKey(), 'k'); }, false, false},
+      {"a look for keys", [](Console& c) { EXPECT_FALSE(c.KeyWaiting()); }, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedTerminal script;
+    StopFlag stop{0};
+    Console console(script, stop);
+    ASSERT_EQ(console.OpenConsole(), nullptr);
+    script.LeaveUnderNotice();
+    script.Keys("k");
+    if (c.leaves) {
+      EXPECT_THROW(c.read(console), LeaveRequest);
+    } else {
+      EXPECT_NO_THROW(c.read(console));
+    }
+    // Nothing of the leave is left over for the next read.
+    if (c.keyLeft) {
+      EXPECT_EQ(console.GetKey(), 'k');
+    }
+    EXPECT_TRUE(script.Done());
+  }
 }
 
 TEST_F(ConsoleTest, ShowScreenDrawsAtOnceAndCloseConsoleDrawsWhatIsPending) {
@@ -160,7 +200,7 @@ TEST(ConsoleBreak, ABreakSignalStopsTheNextKeyReadOrWrite) {
     bool throws;
   } cases[] = {
       {"GetKey", [](Console& c) { c.GetKey(); }, true},
-      {"WaitForKey", [](Console& c) { c.WaitForKey(); }, true},
+      {"WaitForKey", [](Console& c) { c.WaitForKey(EscUnderNotice::Dropped); }, true},
       {"ReadLineChar", [](Console& c) { c.ReadLineChar(); }, true},
       {"WriteText", [](Console& c) { c.WriteText("x"); }, true},
       {"WriteGlyphs", [](Console& c) { c.WriteGlyphs("x"); }, true},
@@ -174,10 +214,11 @@ TEST(ConsoleBreak, ABreakSignalStopsTheNextKeyReadOrWrite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedTerminal script;
-    Console console(script);
+    StopFlag stop{0};
+    Console console(script, stop);
     ASSERT_EQ(console.OpenConsole(), nullptr);
     script.Keys("k");
-    BreakRequested = 1;
+    stop = 1;
     if (c.throws) {
       EXPECT_THROW(c.call(console), BreakRequest);
       EXPECT_EQ(ScreenRow(console.CurrentScreen(), 1)[0], ' ') << "written after the break";
@@ -207,14 +248,13 @@ class BurstTerminal final : public Terminal {
 };
 
 TEST(ConsoleBreak, KeysThatCameWithCtrlCAreDroppedAndTheFlagIsSet) {
-  BreakRequested = 0;
   BurstTerminal terminal;
-  Console console(terminal);
+  StopFlag stop{0};
+  Console console(terminal, stop);
   ASSERT_EQ(console.OpenConsole(), nullptr);
   EXPECT_FALSE(console.KeyWaiting());
-  EXPECT_EQ(BreakRequested, 1);
+  EXPECT_EQ(stop, 1);
   EXPECT_THROW(console.GetKey(), BreakRequest);
-  BreakRequested = 0;
 }
 
 TEST_F(ConsoleTest, CloseAfterBreakShowsCtrlCWhereTheCursorWasAndGivesTheTerminalBack) {
@@ -233,7 +273,7 @@ TEST_F(ConsoleTest, CloseAfterBreakShowsCtrlCWhereTheCursorWasAndGivesTheTermina
   EXPECT_EQ(script.Shown().CursorRow, 25);
   EXPECT_EQ(script.Shown().CursorColumn, 1);
   EXPECT_FALSE(script.IsOpen());
-  EXPECT_EQ(BreakRequested, 1);  // stays set for whatever runs on the way out
+  EXPECT_EQ(stop, 1);  // stays set for whatever runs on the way out
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "signals/break_request.h"
 #include "support/scripted_terminal.h"
 
 using namespace console;
@@ -23,7 +22,8 @@ class LineEditorTest : public ::testing::Test {
   const Screen& Model() const { return console.CurrentScreen(); }
 
   ScriptedTerminal script;
-  Console console{script};
+  StopFlag stop{0};
+  Console console{script, stop};
 };
 
 constexpr char CtrlA = 1, CtrlD = 4, CtrlF = 6, CtrlS = 19, CtrlZ = 26, Esc = 27;
@@ -131,7 +131,7 @@ TEST_F(LineEditorTest, CtrlBreakInATypedLineThrowsBreakRequest) {
   script.Break();
   script.Keys("cd\r");
   EXPECT_THROW(console.ReadLineText(10), BreakRequest);
-  EXPECT_EQ(BreakRequested, 1);
+  EXPECT_EQ(stop, 1);
   EXPECT_FALSE(script.Done()) << "keys after the break were read";
   // Whatever reads or writes next stops as well.
   EXPECT_THROW(console.ReadLineChar(), BreakRequest);

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "editor/exit_status.h"
-#include "signals/break_request.h"
 #include "support/editor_fixture.h"
 #include "support/players.h"
 #include "userfile/error_numbers.h"
@@ -108,7 +107,6 @@ TEST_F(RunEndTest, EscUnderTheSmallWindowNoticeLeavesOnlyWhenNothingChanged) {
     GivenPlayers({Ann, Ben});
     const std::vector<unsigned char> before = ReadBytes(UserFileName);
     ClearScript();
-    BreakRequested = 0;  // the previous case's break
     c.before(Terminal());
     ScriptLeaveUnderNotice();
     ScriptCheck([this, &c] {

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/system_terminal.h"
+#include "signals/break_request.h"
 
 using namespace console;
 
@@ -68,8 +69,10 @@ constexpr int NotATerminalExitStatus = 1;
 constexpr int BreakExitStatus = 255;
 
 int main() {
-  std::unique_ptr<Terminal> terminal = MakeSystemTerminal();
-  Console console(*terminal);
+  // As the editor's main: the break handlers, and their flag handed on.
+  InstallBreakHandlers();
+  std::unique_ptr<Terminal> terminal = MakeSystemTerminal(BreakRequested);
+  Console console(*terminal, BreakRequested);
   if (const char* problem = console.OpenConsole()) {
     std::fprintf(stderr, "usredit: %s\n", problem);
     return NotATerminalExitStatus;

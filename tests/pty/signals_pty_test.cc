@@ -3,9 +3,11 @@
 // the old one or the new one, no hidden file is left, and the status is 255.
 // A crash signal does the same on its own path and then ends the editor by
 // itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "pty/pty_terminal.h"
 #include "support/players.h"
+#include "support/process_usage.h"
 #include "support/record_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -199,6 +202,64 @@ TEST(SignalsPty, APipeSignalIsIgnored) {
   EXPECT_TRUE(t.WaitForRowContaining(12, "Record #2 of 2")) << t.ScreenDump();
   t.SendKey(VTERM_KEY_ESCAPE);
   EXPECT_EQ(t.WaitForExit(), 0);
+}
+
+// "^C" and its line end are for a screen: a stopped import writes them to
+// standard output when that is the terminal, and never into a file or a
+// pipe, where they would end up in the log of a cron job. The import waits
+// on an empty pipe, is sent SIGTERM, and its input then ends.
+TEST(StopOutputPty, CtrlCGoesToStandardOutputOnlyWhenItIsATerminal) {
+  enum class Output { Terminal, File, Pipe };
+  const struct {
+    const char* what;
+    Output output;
+  } cases[] = {
+      {"a terminal", Output::Terminal}, {"a file", Output::File}, {"a pipe", Output::Pipe}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+    const auto before = ReadBytes("QUIZMAR.USR");
+    const std::string fifo = (folder.Path() / "in.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the input ends when it closes
+    ASSERT_GE(writer, 0);
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+
+    PtyOptions o;
+    o.argv = {USREDIT_BINARY, "--import=-", "--format=csv"};
+    o.folder = folder.Path();
+    o.inChild = [&] {
+      dup2(open(fifo.c_str(), O_RDONLY), STDIN_FILENO);
+      if (c.output == Output::File)
+        dup2(open("out.log", O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      if (c.output == Output::Pipe) dup2(pipeFds[1], STDOUT_FILENO);
+    };
+    PtyTerminal t(o);
+    close(pipeFds[1]);
+    // Waiting on the empty pipe, with the break handlers installed.
+    ASSERT_TRUE(t.WaitFor([&] { return InReadOf(t.Pid(), STDIN_FILENO); }, 30000)) << t.Output();
+    kill(t.Pid(), SIGTERM);
+    close(writer);
+    EXPECT_EQ(t.WaitForExit(), 255) << t.Output();
+
+    std::string written;  // what standard output got, when it was not the terminal
+    if (c.output == Output::File) {
+      std::vector<unsigned char> bytes = ReadBytes(folder.Path() / "out.log");
+      written.assign(bytes.begin(), bytes.end());
+    }
+    char buffer[64];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) written.append(buffer, n);
+    close(pipeFds[0]);
+    if (c.output == Output::Terminal) {
+      EXPECT_NE(t.Output().find("^C\r"), std::string::npos) << t.Output();
+    } else {
+      EXPECT_EQ(written, "");
+      EXPECT_EQ(t.Output().find("^C"), std::string::npos) << t.Output();
+    }
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+  }
 }
 
 TEST(FileSizeLimitPty, AFileSizeLimitAtWriteBackIsAFullDisk) {

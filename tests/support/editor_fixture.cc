@@ -1,7 +1,6 @@
 #include "support/editor_fixture.h"
 
 #include "editor/main_loop.h"
-#include "signals/break_request.h"
 
 void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
   WriteBytes(UserFileName, FileBytes(players));
@@ -9,8 +8,9 @@ void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
 
 bool EditorTest::RunEditorOnScript() {
   session_.reset();
-  console_ = std::make_unique<console::Console>(terminal_);
-  file_ = std::make_unique<UserFile>(UserFileName, false, &BreakRequested, InstantPauseFileCalls());
+  stop_ = 0;
+  console_ = std::make_unique<console::Console>(terminal_, stop_);
+  file_ = std::make_unique<UserFile>(UserFileName, false, &stop_, InstantPauseFileCalls());
   table_ = std::make_unique<UserTable>();
   session_ = std::make_unique<EditorSession>(*console_, *file_, *table_);
   try {

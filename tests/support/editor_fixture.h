@@ -75,10 +75,13 @@ class EditorTest : public ::testing::Test {
 
  private:
   ScriptedTerminal terminal_;
-  std::unique_ptr<console::Console> console_ = std::make_unique<console::Console>(terminal_);
+  // The stop flag that main would hand the console and the user file; each
+  // run starts with it clear.
+  StopFlag stop_{0};
+  std::unique_ptr<console::Console> console_ = std::make_unique<console::Console>(terminal_, stop_);
   // Its waits take no time.
   std::unique_ptr<UserFile> file_ =
-      std::make_unique<UserFile>(UserFileName, false, nullptr, InstantPauseFileCalls());
+      std::make_unique<UserFile>(UserFileName, false, &stop_, InstantPauseFileCalls());
   std::unique_ptr<UserTable> table_ = std::make_unique<UserTable>();
   std::unique_ptr<EditorSession> session_ =
       std::make_unique<EditorSession>(*console_, *file_, *table_);

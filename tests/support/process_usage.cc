@@ -1,5 +1,7 @@
 #include "support/process_usage.h"
 
+#include <sys/syscall.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -67,4 +69,13 @@ char ProcessState(pid_t pid) {
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   size_t end = text.rfind(')');
   return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+}
+
+bool InReadOf(pid_t pid, int fd) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string first;  // the first argument, in hexadecimal
+  // "running", or -1 outside a system call, reads as no number.
+  if (!(syscall >> number >> first)) return false;
+  return number == SYS_read && std::stol(first, nullptr, 16) == fd;
 }

@@ -1,4 +1,5 @@
-// What a running process has used so far, read from /proc.
+// What a running process has used so far, and what it is doing now, read
+// from /proc.
 #pragma once
 
 #include <sys/types.h>
@@ -16,3 +17,6 @@ long ContextSwitches(pid_t pid);
 char ProcessState(pid_t pid);
 // The write system calls made so far (syscw of /proc/PID/io), or -1.
 long WriteCalls(pid_t pid);
+// Whether the process is in a read(2) of descriptor fd now, waiting in it or
+// held at its entry (/proc/PID/syscall); under valgrind, the program's read.
+bool InReadOf(pid_t pid, int fd);

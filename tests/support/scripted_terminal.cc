@@ -3,12 +3,7 @@
 
 #include <utility>
 
-#include "signals/break_request.h"
 #include "support/screen_dump.h"
-
-ScriptedTerminal::ScriptedTerminal() {
-  BreakRequested = 0;
-}
 
 void ScriptedTerminal::Keys(std::string_view bytes) {
   for (char c : bytes) script_.push_back({Kind::Key, static_cast<uint8_t>(c), nullptr});

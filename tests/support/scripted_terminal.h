@@ -19,10 +19,6 @@ struct ScriptEnded {};
 
 class ScriptedTerminal final : public console::Terminal {
  public:
-  // A new terminal also clears the process's break flag, which a break
-  // in an earlier test would have left set.
-  ScriptedTerminal();
-
   // The script, in the order it is typed.
   // Key bytes.
   void Keys(std::string_view bytes);

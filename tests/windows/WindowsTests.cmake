@@ -52,11 +52,11 @@ usredit_test_program(windows_console_tests)
 # The console on the real Windows console, for trying it by hand under Wine
 # (and for a pseudo-terminal test): the same probe as on POSIX.
 add_executable(console_probe pty/console_probe.cc)
-target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal)
+target_link_libraries(console_probe PRIVATE usredit_console usredit_terminal usredit_signals)
 
 # The crash path, in a child that dies on purpose.
 add_executable(console_crash_child windows/console_crash_child.cc)
-target_link_libraries(console_crash_child PRIVATE usredit_break)
+target_link_libraries(console_crash_child PRIVATE usredit_signals)
 target_link_options(console_crash_child PRIVATE -municode)
 add_executable(windows_crash_tests windows/crash_cleanup_windows_test.cc)
 target_link_libraries(windows_crash_tests PRIVATE test_support GTest::gtest_main)
@@ -69,7 +69,7 @@ usredit_test_program(windows_crash_tests)
 # program-wide break flag. Wine gives a program a console that delivers
 # control events only in a terminal: in-terminal makes one with script(1).
 add_executable(windows_break_tests windows/break_request_windows_test.cc)
-target_link_libraries(windows_break_tests PRIVATE usredit_break GTest::gtest_main)
+target_link_libraries(windows_break_tests PRIVATE usredit_signals GTest::gtest_main)
 if(CMAKE_CROSSCOMPILING)
   find_program(SCRIPT_PROGRAM script REQUIRED)
   set(in_terminal ${CMAKE_CURRENT_SOURCE_DIR}/windows/in-terminal ${CMAKE_CROSSCOMPILING_EMULATOR})

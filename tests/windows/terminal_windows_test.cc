@@ -94,8 +94,9 @@ class TerminalWindowsTest : public testing::Test {
     FlushConsoleInputBuffer(Input());
     ASSERT_EQ(console.OpenConsole(), nullptr);
   }
-  std::unique_ptr<Terminal> terminal = MakeSystemTerminal();
-  Console console{*terminal};
+  StopFlag stop{0};
+  std::unique_ptr<Terminal> terminal = MakeSystemTerminal(stop);
+  Console console{*terminal, stop};
 };
 
 TEST_F(TerminalWindowsTest, TheBufferShowsTheModelCellForCellAndOnlyTheChangesAfter) {

@@ -3,7 +3,7 @@
 
 #include <signal.h>
 
-#include "signals/break_signals.h"
+#include "signals/break_signals_posix.h"
 #include "signals/crash_cleanup.h"
 
 StopFlag BreakRequested = 0;
@@ -11,7 +11,7 @@ StopFlag BreakRequested = 0;
 namespace {
 
 // Every signal whose default action ends the process, apart from SIGKILL
-// (which cannot be caught), the crash signals (crash_cleanup.cc undoes what
+// (which cannot be caught), the crash signals (crash_cleanup_posix.cc undoes what
 // it must and lets them kill), and SIGPIPE and SIGXFSZ (ignored); and the
 // real-time signals, SIGRTMIN to SIGRTMAX, which are known only at run time.
 constexpr int BreakSignals[] = {

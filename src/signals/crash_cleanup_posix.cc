@@ -1,4 +1,4 @@
-// The crash handlers and what they undo.
+// The crash path on POSIX systems: the crash handlers and what they undo.
 #include "signals/crash_cleanup.h"
 
 #include <fcntl.h>
