@@ -15,13 +15,11 @@ void InstallCrashHandlers();
 // none. Run first, before anything else is undone.
 void SetCrashRestore(void (*restore)());
 
-// A hidden file of the program's own that a crash must not leave behind:
-// folder stays open while it is noted, and the name is copied now.
-#ifdef _WIN32
-// On Windows the hidden file is named by its whole path, copied now.
-void NoteHiddenFile(const wchar_t* path);
-#else
+// A hidden file of the program's own that a crash must not leave behind.
+// Each system's twin defines the form its file calls use: POSIX a name in
+// an open folder (folder stays open while it is noted, the name is copied
+// now), Windows a whole path, copied now.
 void NoteHiddenFile(int folder, const char* name);
-#endif
+void NoteHiddenFile(const wchar_t* path);
 // The hidden file is gone or has become the user file: nothing to remove.
 void ForgetHiddenFile();
