@@ -2,9 +2,6 @@
 // listing and the export open the file only to read it.
 #include "editor/transfer_modes.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,7 +12,7 @@
 #include "editor/command_line.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
-#include "editor/import_file.h"
+#include "editor/import_input.h"
 #include "editor/sentences.h"
 #include "editor/standard_output.h"
 #include "signals/break_request.h"
@@ -25,10 +22,6 @@
 #include "userfile/repair_user_file.h"
 
 namespace {
-
-// No import of 500 records comes near this; it keeps a wrong PATH (a
-// device, a huge file) from filling the memory.
-constexpr size_t MaxImportBytes = 16 * 1024 * 1024;
 
 std::vector<UserFields> LoadedRecords(const UserTable& table) {
   std::vector<UserFields> records;
@@ -43,60 +36,30 @@ RunEnd WriteOutput(const std::string& text) {
 
 enum class ImportRead { Read, Failed, Interrupted };
 
-// Reads the whole import file, or standard input for "-"; on failure says
-// why on standard error. name: the file as sentences name it.
-ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text) {
-  bool standardInput = std::strcmp(path, StandardInputPath) == 0;
-  int fd = standardInput ? STDIN_FILENO : OpenImportFile(path);
-  if (fd < 0) {
-    Say("could not open " + name + ": " + std::strerror(errno) + ".");
-    return ImportRead::Failed;
-  }
-  // Standard input stays open, as it was given.
-  auto closeFile = [&] {
-    if (!standardInput) close(fd);
-  };
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      if (BreakRequested) {
-        closeFile();
-        return ImportRead::Interrupted;
-      }
-      continue;
-    }
-    if (n < 0) {
-      Say("could not read " + name + ": " + std::strerror(errno) + ".");
-      closeFile();
-      return ImportRead::Failed;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > MaxImportBytes) {
-      Say(name + " is larger than " + std::to_string(MaxImportBytes / (1024 * 1024)) +
-          " MiB, far more than 500 records.");
-      closeFile();
-      return ImportRead::Failed;
-    }
-  }
-  closeFile();
-  return ImportRead::Read;
-}
-
-// Reads and checks the import file; says why on standard error when it
-// cannot be read.
+// Reads and checks the import file as it arrives; says why on standard
+// error when it cannot be read.
 ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
                       transfer::ImportOutcome& outcome) {
-  // The file's size is capped, and the check keeps no more than 500
-  // records and 20 sentences; a memory limit below that is still a refusal
-  // with a sentence, not an abort.
+  // The check keeps no more than 500 records and 20 sentences of a file of
+  // any size; a memory limit below that is still a refusal with a
+  // sentence, not an abort.
   try {
-    std::string text;
-    ImportRead read = ReadImportFile(path, name, text);
-    if (read != ImportRead::Read) return read;
+    ImportInput input(path, name);
+    if (!input.Open()) return ImportRead::Failed;
+    transfer::ImportText text([&input](char* into, size_t room) { return input.Read(into, room); });
     outcome = transfer::ImportRecords(text, format, MaxUsers);
-    return ImportRead::Read;
+    // What a fault left unread is read too: a file too large, or one that
+    // cannot be read, is refused as that.
+    text.ReadToTheEnd();
+    switch (input.HowItEnded()) {
+      case ImportInput::Ending::End:
+        return ImportRead::Read;
+      case ImportInput::Ending::Interrupted:
+        return ImportRead::Interrupted;
+      case ImportInput::Ending::Failed:
+        break;
+    }
+    return ImportRead::Failed;
   } catch (const std::bad_alloc&) {
     Say("not enough memory to read " + name + ".");
     return ImportRead::Failed;
