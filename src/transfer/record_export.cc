@@ -1,7 +1,9 @@
-// The export: the records in the fields table's order, as CSV or JSON.
+// The export: the records in the fields table's order, as CSV or JSON. The
+// JSON is written here as nlohmann's dump writes an object of the six
+// fields (its tests compare the two), without building one for each record.
 #include "transfer/record_export.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdio>
 
 #include "text/code_page_text.h"
 #include "transfer/csv.h"
@@ -15,6 +17,47 @@ std::string Utf8(std::string_view bytes) {
   std::string out;
   text::AppendExportText(out, bytes);
   return out;
+}
+
+// A JSON string as the library escapes one: the quote, the backslash and
+// the control characters escaped (those without a short escape as \u00xx),
+// everything else as it is, UTF-8 included.
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
 }
 
 }  // namespace
@@ -43,16 +86,17 @@ std::string ExportJson(std::span<const UserFields> records) {
   std::string out = "[";
   for (size_t i = 0; i < records.size(); ++i) {
     const UserFields& r = records[i];
-    nlohmann::ordered_json object;
+    out += i == 0 ? "\n{" : ",\n{";
     for (const FieldDescription& field : RecordFields) {
-      std::string name(field.ColumnName);
+      if (field.Id != RecordFields.front().Id) out += ',';
+      AppendJsonString(out, field.ColumnName);
+      out += ':';
       if (field.Kind == FieldKind::Text)
-        object[name] = Utf8(TextOf(r, field.Id));
+        AppendJsonString(out, Utf8(TextOf(r, field.Id)));
       else
-        object[name] = NumberOf(r, field.Id);
+        out += std::to_string(NumberOf(r, field.Id));
     }
-    out += i == 0 ? "\n" : ",\n";
-    out += object.dump();
+    out += '}';
   }
   out += "\n]\n";
   return out;
