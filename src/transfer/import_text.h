@@ -34,6 +34,13 @@ class ImportText {
   // Takes the next count bytes (no more than there are).
   void Skip(size_t count = 1) { at_ = at_ + count <= length_ ? at_ + count : length_; }
   bool AtEnd() { return Peek() < 0; }
+  // The bytes from the reading place to the end of those read so far,
+  // reading more when there are none; empty at the end of the text. Skip
+  // takes them.
+  std::string_view Available() {
+    if (at_ == length_ && !Refill(1)) return {};
+    return {data_ + at_, length_ - at_};
+  }
   // Reads the rest of the text and drops it: what a reader leaves unread
   // is still read, so that the source's own end (its size, its failure) is
   // found.

@@ -147,10 +147,11 @@ bool RecordReader::Close() {
 }
 
 bool RecordReader::key(std::string& name) {
-  keyShown_ = Quoted(name);
   field_.reset();
   for (size_t f = 0; f < RecordFields.size(); ++f)
     if (RecordFields[f].ColumnName == name) field_ = f;
+  // A field's name is short and plain: quoted, it stays as it is.
+  keyShown_ = field_ ? std::string(RecordFields[*field_].ColumnName) : Quoted(name);
   if (!field_) {
     Faults().Add("\"" + keyShown_ + "\" is not one of the six fields.");
   } else if (values_[*field_] && !repeated_[*field_]) {

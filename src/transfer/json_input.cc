@@ -3,12 +3,13 @@
 #include "transfer/json_input.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace transfer {
 
 namespace {
 
-bool IsBlank(int byte) {
+bool IsBlank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
 
@@ -28,7 +29,7 @@ bool NumberAfter(const std::string& sentence, const std::string& label, size_t& 
 
 }  // namespace
 
-void JsonInput::Place::Pass(int byte) {
+void JsonInput::Place::Pass(char byte) {
   if (byte == '\n') {
     ++Lines;
     Column = 0;
@@ -37,39 +38,83 @@ void JsonInput::Place::Pass(int byte) {
   }
 }
 
-int JsonInput::Current() {
-  int byte = text_.Peek();
-  if (blanks_ < KeptBlanks || !IsBlank(byte)) return byte;
-  for (; IsBlank(byte); byte = text_.Peek()) {
-    inText_.Pass(byte);
-    text_.Skip();
+void JsonInput::Place::Pass(const char* bytes, size_t count) {
+  const char* end = bytes + count;
+  const char* lineStart = nullptr;
+  for (const char* p = bytes;
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+    ++Lines;
+    lineStart = p + 1;
   }
-  cuts_[0] = cuts_[1];
-  cuts_[1] = {given_, parser_, inText_};
-  if (cutCount_ < 2) ++cutCount_;
-  blanks_ = 0;
-  return byte;
+  Column = lineStart == nullptr ? Column + count : static_cast<size_t>(end - lineStart);
 }
 
-void JsonInput::Advance() {
-  int byte = Current();
-  if (byte < 0) return;
-  text_.Skip();
-  ++given_;
-  parser_.Pass(byte);
-  inText_.Pass(byte);
-  if (inString_) {
-    if (escaped_) {
-      escaped_ = false;
-    } else if (byte == '\\') {
-      escaped_ = true;
-    } else if (byte == '"') {
-      inString_ = false;
+JsonInput::JsonInput(ImportText& text) : text_(text), block_(new char[ImportText::BlockSize]) {
+  at_ = end_ = block_.get();
+  NextBlock();
+}
+
+void JsonInput::Drop(char byte, size_t kept) {
+  if (!dropping_) {
+    // Where the text stands: as many lines on as after the last cut, and on
+    // the line of that cut, as many columns on as well.
+    Place parser = parser_;
+    parser.Pass(block_.get(), kept);
+    Place inText = parser;
+    if (cutCount_ > 0) {
+      const Cut& last = cuts_[1];
+      inText.Lines += last.Text.Lines - last.Parser.Lines;
+      if (parser.Lines == last.Parser.Lines)
+        inText.Column = last.Text.Column + (parser.Column - last.Parser.Column);
     }
-  } else if (byte == '"') {
-    inString_ = true;
+    cuts_[0] = cuts_[1];
+    cuts_[1] = {given_ + kept, parser, inText};
+    if (cutCount_ < 2) ++cutCount_;
+    dropping_ = true;
   }
-  blanks_ = !inString_ && IsBlank(byte) ? blanks_ + 1 : 0;
+  cuts_[1].Text.Pass(byte);
+}
+
+void JsonInput::EndDrop() {
+  dropping_ = false;
+  blanks_ = 0;
+}
+
+void JsonInput::NextBlock() {
+  size_t given = static_cast<size_t>(end_ - block_.get());
+  parser_.Pass(block_.get(), given);
+  given_ += given;
+  char* out = block_.get();
+  // A text given whole is looked at a block's worth at a time.
+  auto next = [this] { return text_.Available().substr(0, ImportText::BlockSize); };
+  for (std::string_view in = next(); out == block_.get() && !in.empty(); in = next()) {
+    for (char byte : in) {
+      if (inString_) {
+        if (escaped_) {
+          escaped_ = false;
+        } else if (byte == '\\') {
+          escaped_ = true;
+        } else if (byte == '"') {
+          inString_ = false;
+        }
+      } else if (IsBlank(byte)) {
+        if (blanks_ >= KeptBlanks) {
+          Drop(byte, static_cast<size_t>(out - block_.get()));
+          continue;
+        }
+        ++blanks_;
+      } else {
+        if (dropping_) EndDrop();
+        blanks_ = 0;
+        if (byte == '"') inString_ = true;
+      }
+      *out++ = byte;
+    }
+    text_.Skip(in.size());
+  }
+  if (out == block_.get() && dropping_) EndDrop();
+  at_ = block_.get();
+  end_ = out;
 }
 
 std::string JsonInput::AsInText(std::string sentence, size_t position) const {

@@ -4,11 +4,13 @@
 // reads before a value until the value starts, so a text padded with
 // megabytes of blanks would be held whole; cut short, the parse is the same,
 // and the place a fault names is put back to the place in the text as it
-// was.
+// was. The bytes are looked at a block at a time, and the parser reads them
+// from the block as from any array.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "transfer/import_text.h"
@@ -19,7 +21,7 @@ class JsonInput {
  public:
   static constexpr size_t KeptBlanks = 4096;
 
-  explicit JsonInput(ImportText& text) : text_(text) {}
+  explicit JsonInput(ImportText& text);
 
   // The bytes as the parser's input adapter takes them: an input iterator
   // over the text, equal to the end one once the text has ended.
@@ -33,15 +35,15 @@ class JsonInput {
 
     Iterator() = default;
     explicit Iterator(JsonInput* input) : input_(input) {}
-    char operator*() const { return static_cast<char>(input_->Current()); }
+    char operator*() const { return *input_->at_; }
     Iterator& operator++() {
-      input_->Advance();
+      if (++input_->at_ == input_->end_) input_->NextBlock();
       return *this;
     }
-    bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
+    bool operator==(const Iterator& other) const { return Ended() == other.Ended(); }
 
    private:
-    bool AtEnd() const { return input_ == nullptr || input_->Current() < 0; }
+    bool Ended() const { return input_ == nullptr || input_->at_ == input_->end_; }
     JsonInput* input_ = nullptr;
   };
 
@@ -60,7 +62,8 @@ class JsonInput {
   struct Place {
     size_t Lines = 0;
     size_t Column = 0;
-    void Pass(int byte);
+    void Pass(char byte);
+    void Pass(const char* bytes, size_t count);
   };
   // A cut: after Given bytes given to the parser, which stood at Parser,
   // a run went on to the place Text in the text.
@@ -69,17 +72,24 @@ class JsonInput {
     Place Parser, Text;
   };
 
-  // The next byte (-1 at the end), once a run that has grown too long is
-  // cut.
-  int Current();
-  void Advance();
+  // Fills the block with the next bytes of the text that the parser is
+  // given; leaves it empty at the text's end.
+  void NextBlock();
+  // A blank beyond KeptBlanks in its run, at `kept` bytes into the block.
+  void Drop(char byte, size_t kept);
+  // The run of dropped blanks has ended.
+  void EndDrop();
 
   ImportText& text_;
-  size_t given_ = 0;
-  Place parser_, inText_;
-  size_t blanks_ = 0;  // the run of blanks outside strings that was given
+  std::unique_ptr<char[]> block_;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  size_t given_ = 0;   // bytes given before the block
+  Place parser_;       // where the parser stands at the block's start
+  size_t blanks_ = 0;  // the run of blanks outside strings, as given
   bool inString_ = false;
-  bool escaped_ = false;  // in a string, after a backslash
+  bool escaped_ = false;   // in a string, after a backslash
+  bool dropping_ = false;  // in a run whose rest is dropped
   // The last two cuts: a fault at the byte after the latest can only be
   // placed after the one before.
   Cut cuts_[2];

@@ -93,8 +93,13 @@ std::string SyntaxFaultOf(const std::string& text) {
 }
 
 TEST(ImportStream, LongRunsOfBlanksInJsonAreReadAsTheWholeTextIs) {
+  std::string manyRecords = "[";
+  for (int i = 0; i < 1000; ++i) manyRecords += Good + ",\n";
   const std::string cases[] = {
       "[" + Blanks + "x]",
+      // Past the first block, both in the blanks and in what is kept.
+      "[" + std::string(100000, '\n') + "  x]",
+      manyRecords + Blanks + "\n" + Blanks + "x]",
       "[" + LineFeeds + Blanks + "x]",
       "[" + Blanks + "\n  x]",
       "[" + LineFeeds + Good + "," + Blanks + "\r\n" + Blanks + "]",
