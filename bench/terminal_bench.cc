@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -91,8 +92,8 @@ ScreenProgram Peer() {
 }
 
 struct CommandFigures {
-  Series exportCsvMs, exportJsonMs, catMs, importCsvMs, ddCsvMs, importJsonMs, ddJsonMs,
-      smallImportKiB, largeImportKiB;
+  Series exportCsvMs, catForCsvMs, exportJsonMs, catForJsonMs, importCsvMs, ddCsvMs, importJsonMs,
+      ddJsonMs, smallImportKiB, largeImportKiB;
 };
 
 // Adds the run's time to the series; false (and why) if it failed.
@@ -109,26 +110,45 @@ bool Timed(const std::vector<std::string>& argv, const std::string& folder, Seri
   return true;
 }
 
-// One import, on a settled file, with its peer: a flushed copy of its input.
-bool ImportRound(const std::string& binary, const std::string& folder, const std::string& input,
-                 Series& importMs, Series* copyMs, Series* peakKiB) {
-  WaitUntilSettled(folder + "/QUIZMAR.USR");
-  if (!Timed({binary, "--import=" + input}, folder, importMs, peakKiB)) return false;
-  return copyMs == nullptr ||
-         Timed({"/bin/dd", "if=" + input, "of=copy", "bs=64K", "conv=fsync", "status=none"}, folder,
-               *copyMs);
+// A run of ours and one of the peer, one after the other, the peer first
+// in every other round, so that neither always has the warmer start.
+bool Paired(int round, const std::function<bool()>& ours, const std::function<bool()>& peer) {
+  return round % 2 == 0 ? peer() && ours() : ours() && peer();
 }
 
-bool CommandRound(const std::string& binary, const std::string& folder, CommandFigures& f) {
+// One import, on a settled file, with its peer: a copy of its input that is
+// flushed to disk (none when copyMs is null).
+bool ImportRound(int round, const std::string& binary, const std::string& folder,
+                 const std::string& input, Series& importMs, Series* copyMs, Series* peakKiB) {
+  auto import = [&] {
+    WaitUntilSettled(folder + "/QUIZMAR.USR");
+    return Timed({binary, "--import=" + input}, folder, importMs, peakKiB);
+  };
+  if (copyMs == nullptr) return import();
+  return Paired(round, import, [&] {
+    return Timed({"/bin/dd", "if=" + input, "of=copy", "bs=64K", "conv=fsync", "status=none"},
+                 folder, *copyMs);
+  });
+}
+
+bool CommandRound(int round, const std::string& binary, const std::string& folder,
+                  CommandFigures& f) {
   WaitUntilSettled(folder + "/QUIZMAR.USR");
+  auto cat = [&](Series* ms) {
+    return [&folder, ms] { return Timed({"/bin/cat", "QUIZMAR.USR"}, folder, *ms); };
+  };
+  auto exported = [&](const char* format, Series* ms) {
+    return [&binary, &folder, format, ms] {
+      return Timed({binary, std::string("--export=") + format}, folder, *ms);
+    };
+  };
   Series largeMs;
-  return Timed({binary, "--export=csv"}, folder, f.exportCsvMs) &&
-         Timed({binary, "--export=json"}, folder, f.exportJsonMs) &&
-         Timed({"/bin/cat", "QUIZMAR.USR"}, folder, f.catMs) &&
-         ImportRound(binary, folder, "players.csv", f.importCsvMs, &f.ddCsvMs, nullptr) &&
-         ImportRound(binary, folder, "players.json", f.importJsonMs, &f.ddJsonMs,
+  return Paired(round, exported("csv", &f.exportCsvMs), cat(&f.catForCsvMs)) &&
+         Paired(round, exported("json", &f.exportJsonMs), cat(&f.catForJsonMs)) &&
+         ImportRound(round, binary, folder, "players.csv", f.importCsvMs, &f.ddCsvMs, nullptr) &&
+         ImportRound(round, binary, folder, "players.json", f.importJsonMs, &f.ddJsonMs,
                      &f.smallImportKiB) &&
-         ImportRound(binary, folder, "padded.json", largeMs, nullptr, &f.largeImportKiB);
+         ImportRound(round, binary, folder, "padded.json", largeMs, nullptr, &f.largeImportKiB);
 }
 
 // The import files: the file's own export, 60 KB in JSON, and the same
@@ -179,8 +199,8 @@ void PrintScreenTable(int rounds, int idleSeconds, bool havePeer, const ScreenFi
 void PrintCommandTable(int rounds, const CommandFigures& f) {
   std::printf("\nOn the command line: the same file, median of %d rounds\n\n", rounds);
   PrintTableHead("usredit", "peer");
-  PrintRow("--export=csv against cat of the file", f.exportCsvMs, f.catMs, "ms");
-  PrintRow("--export=json against cat of the file", f.exportJsonMs, f.catMs, "ms");
+  PrintRow("--export=csv against cat of the file", f.exportCsvMs, f.catForCsvMs, "ms");
+  PrintRow("--export=json against cat of the file", f.exportJsonMs, f.catForJsonMs, "ms");
   PrintRow("--import (CSV) against dd conv=fsync of it", f.importCsvMs, f.ddCsvMs, "ms");
   PrintRow("--import (JSON) against dd conv=fsync of it", f.importJsonMs, f.ddJsonMs, "ms");
   PrintRow("peak RSS of a 16 MiB import against 60 KB", f.largeImportKiB, f.smallImportKiB, "KiB");
@@ -210,12 +230,18 @@ int main(int argc, char** argv) {
   ScreenFigures us, them;
   for (int round = 0; round < rounds; ++round) {
     WaitUntilSettled(file);
-    if (!MeasureRound(ours, folder, idleSeconds, us)) return 1;
-    if (havePeer && !MeasureRound(peer, folder, idleSeconds, them)) return 1;
-    WriteBytes(file, bytes);
-    if (!MeasureStart(ours, folder, us)) return 1;
-    WriteBytes(file, bytes);
-    if (havePeer && !MeasureStart(peer, folder, them)) return 1;
+    if (!Paired(
+            round, [&] { return MeasureRound(ours, folder, idleSeconds, us); },
+            [&] { return !havePeer || MeasureRound(peer, folder, idleSeconds, them); }))
+      return 1;
+    auto freshStart = [&](const ScreenProgram& p, ScreenFigures& f) {
+      WriteBytes(file, bytes);
+      return MeasureStart(p, folder, f);
+    };
+    if (!Paired(
+            round, [&] { return freshStart(ours, us); },
+            [&] { return !havePeer || freshStart(peer, them); }))
+      return 1;
   }
   for (int run = 0; haveValgrind && run < InstructionRuns; ++run) {
     WaitUntilSettled(file);
@@ -224,7 +250,7 @@ int main(int argc, char** argv) {
   }
   CommandFigures commands;
   for (int round = 0; round < rounds; ++round)
-    if (!CommandRound(binary, folder, commands)) return 1;
+    if (!CommandRound(round, binary, folder, commands)) return 1;
 
   PrintScreenTable(rounds, idleSeconds, havePeer, us, them);
   PrintCommandTable(rounds, commands);
