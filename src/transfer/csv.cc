@@ -11,10 +11,12 @@ void AppendCsvField(std::string& out, std::string_view field, bool quoted) {
     return;
   }
   out += '"';
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  for (size_t quote; (quote = field.find('"')) != std::string_view::npos;
+       field.remove_prefix(quote + 1)) {
+    out.append(field, 0, quote + 1);
+    out += '"';
   }
+  out += field;
   out += '"';
 }
 
