@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
               StepBoundRatio, stepWithin ? "within" : "EXCEEDED");
   double growth = Median(commands.largeImportKiB) - Median(commands.smallImportKiB);
   bool importWithin = growth <= ImportGrowthBoundKiB;
-  std::printf("16 MiB import: %.0f KiB more than 60 KB, bound %.0f KiB: %s\n", growth,
+  std::printf("16 MiB import: %+.0f KiB against the 60 KB one, bound +%.0f KiB: %s\n", growth,
               ImportGrowthBoundKiB, importWithin ? "within" : "EXCEEDED");
   return stepWithin && importWithin ? 0 : 1;
 }
