@@ -1,216 +1,267 @@
-// Measures usredit on a real pseudo-terminal against a peer, hexedit, on the
-// same 500-record file in the same run: time from start to the first
-// complete screen; memory at that screen (private dirty pages, PSS, peak
-// RSS); bytes sent to the terminal per step (a record step for us, a Page
-// Down for the peer) beside the cells that really changed and the bytes a
-// minimal update of them needs; write() calls per step; processor time
-// while idle.
+// Measures usredit against peers on the same 500-record file in the same
+// run, round by round, the two programs one after the other in each round:
 //
-//   terminal_bench [runs] [idle-seconds] [usredit-binary]
+// - on the screen, against hexedit, each in an 80 x 25 pseudo-terminal:
+//   the time to the first complete screen on a file that has settled (left
+//   alone longer than the load's settle window) and on a file written just
+//   before (the difference is the load's settle wait); memory at the first
+//   screen (private dirty pages, PSS, peak RSS); the bytes sent for it and
+//   for each step (a record step for us, a Page Down for the peer) beside
+//   the cells that really changed and the bytes a minimal update of them
+//   needs; write() calls per step; processor time while idle; and the
+//   instructions of a run to the first screen (callgrind, when valgrind is
+//   there);
+// - on the command line, against the plainest program that moves the same
+//   bytes: --export (CSV and JSON) against cat of the user file, --import
+//   (CSV and JSON) against dd copying the import file and flushing the copy
+//   to disk (conv=fsync), as the import flushes; and the peak memory of an
+//   import of 60 KB against one of 16 MiB.
 //
-// Each figure is the median of the runs. It fails (status 1) only when
-// usredit's step takes more than StepBoundRatio times the smallest update.
+//   terminal_bench [rounds] [idle-seconds] [usredit-binary]
+//
+// Each figure is the median of its rounds. It fails (status 1) when
+// usredit's step takes more than StepBoundRatio times the smallest update,
+// or when the 16 MiB import needs more than ImportGrowthBoundKiB more memory
+// than the 60 KB one.
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
+#include <thread>
 
-#include "pty/pty_terminal.h"
+#include "command_runs.h"
+#include "figures.h"
+#include "screen_rounds.h"
 #include "support/players.h"
-#include "support/process_usage.h"
 #include "support/record_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "userfile/load_rules.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double StepBoundRatio = 1.3;
+constexpr double ImportGrowthBoundKiB = 1024;
+constexpr int InstructionRuns = 3;
+const char* const Hexedit = "/usr/bin/hexedit";
+const char* const Valgrind = "/usr/bin/valgrind";
 
-struct Snapshot {
-  std::vector<std::string> glyphs;
-  std::vector<int> colours;
-};
-
-Snapshot Take(const PtyTerminal& t) {
-  Snapshot s;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      VisibleCell c = t.Cell(column, row);
-      s.glyphs.push_back(c.glyph);
-      s.colours.push_back(c.fg * 256 + c.bg + (c.bold ? 65536 : 0));
-    }
-  return s;
-}
-
-// Changed cells, and the bytes a minimal update would need: each run of
-// changed cells in a row costs a cursor move (about 8 bytes) plus its cells.
-std::pair<int, int> Difference(const Snapshot& a, const Snapshot& b) {
-  int cells = 0, bytes = 0;
-  for (int row = 0; row < 25; ++row) {
-    bool inRun = false;
-    for (int column = 0; column < 80; ++column) {
-      size_t i = row * 80 + column;
-      bool changed = a.glyphs[i] != b.glyphs[i] || a.colours[i] != b.colours[i];
-      if (changed) {
-        ++cells;
-        bytes += static_cast<int>(b.glyphs[i].empty() ? 1 : b.glyphs[i].size());
-        if (!inRun) bytes += 8;
-      }
-      inRun = changed;
-    }
+// Waits until the file was last changed longer ago than the load's settle
+// window, so that a load takes it at once.
+void WaitUntilSettled(const std::string& path) {
+  for (;;) {
+    struct stat info;
+    struct timespec now;
+    if (stat(path.c_str(), &info) != 0) return;
+    clock_gettime(CLOCK_REALTIME, &now);
+    long long ageMs = (static_cast<long long>(now.tv_sec) - info.st_ctim.tv_sec) * 1000 +
+                      (now.tv_nsec - info.st_ctim.tv_nsec) / 1000000;
+    long long left = StillMs + 10 - ageMs;
+    if (left <= 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(left));
   }
-  return {cells, bytes};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+ScreenProgram Ours(const std::string& binary) {
+  return {"usredit",
+          {binary},
+          [](const PtyTerminal& t) { return t.RowText(15).find("F10-File") != std::string::npos; },
+          [](PtyTerminal& t) { t.SendFunctionKey(7); },
+          [](const PtyTerminal& t, int n) {
+            return t.RowText(12).find("Record #" + std::to_string(n + 1) + " ") !=
+                   std::string::npos;
+          },
+          "\x1b"};
 }
 
-struct Program {
-  std::string name;
-  std::vector<std::string> argv;
-  std::function<bool(const PtyTerminal&)> ready;  // the first screen is complete
-  std::string stepName;
-  std::function<void(PtyTerminal&)> step;
-  std::function<bool(const PtyTerminal&, int)> stepDone;  // after step n
-  std::string quit;
+ScreenProgram Peer() {
+  auto shown = [](const PtyTerminal& t) {
+    return t.RowText(25).find("QUIZMAR.USR") != std::string::npos;
+  };
+  return {"hexedit",
+          {Hexedit, "QUIZMAR.USR"},
+          shown,
+          [](PtyTerminal& t) { t.SendKey(VTERM_KEY_PAGEDOWN); },
+          [shown](const PtyTerminal& t, int) { return shown(t); },
+          "\x03"};
+}
+
+struct CommandFigures {
+  Series exportCsvMs, catForCsvMs, exportJsonMs, catForJsonMs, importCsvMs, ddCsvMs, importJsonMs,
+      ddJsonMs, smallImportKiB, largeImportKiB;
 };
 
-struct Figures {
-  std::vector<double> startMs, startBytes, privateDirtyKiB, pssKiB, startPeakKiB, stepBytes,
-      stepCells, stepMinimal, stepWrites, idleMs, peakKiB;
-};
-
-bool Measure(const Program& p, const std::string& folder, int idleSeconds, Figures& f) {
-  PtyOptions o;
-  o.argv = p.argv;
-  o.folder = folder;
-  auto started = Clock::now();
-  PtyTerminal t(o);
-  if (!t.WaitFor([&] { return p.ready(t); }, 10000)) {
-    std::fprintf(stderr, "%s did not show its first screen\n%s", p.name.c_str(),
-                 t.ScreenDump().c_str());
+// Adds the run's time to the series; false (and why) if it failed.
+bool Timed(const std::vector<std::string>& argv, const std::string& folder, Series& ms,
+           Series* peakKiB = nullptr) {
+  TimedRun run = RunTimed(argv, folder);
+  if (run.status != 0) {
+    std::fprintf(stderr, "%s failed (%d): %s\n", argv[0].c_str(), run.status,
+                 run.errorText.c_str());
     return false;
   }
-  f.startMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-  t.WaitFor([] { return false; }, 200);  // let the first screen settle
-  f.startBytes.push_back(static_cast<double>(t.Output().size()));
-  f.privateDirtyKiB.push_back(static_cast<double>(MemoryFigureKiB(t.Pid(), "Private_Dirty")));
-  f.pssKiB.push_back(static_cast<double>(MemoryFigureKiB(t.Pid(), "Pss")));
-  f.startPeakKiB.push_back(static_cast<double>(PeakMemoryKiB(t.Pid())));
-
-  std::vector<double> bytes, cells, minimal, writes;
-  for (int n = 1; n <= 10; ++n) {
-    Snapshot before = Take(t);
-    size_t sent = t.Output().size();
-    long calls = WriteCalls(t.Pid());
-    p.step(t);
-    t.WaitFor([&] { return p.stepDone(t, n); }, 5000);
-    t.WaitFor([] { return false; }, 50);  // and whatever follows it
-    auto [changed, least] = Difference(before, Take(t));
-    bytes.push_back(static_cast<double>(t.Output().size() - sent));
-    cells.push_back(changed);
-    minimal.push_back(least);
-    writes.push_back(static_cast<double>(WriteCalls(t.Pid()) - calls));
-  }
-  f.stepBytes.push_back(Median(bytes));
-  f.stepCells.push_back(Median(cells));
-  f.stepMinimal.push_back(Median(minimal));
-  f.stepWrites.push_back(Median(writes));
-
-  long ticks = CpuTicks(t.Pid());
-  t.WaitFor([] { return false; }, idleSeconds * 1000);
-  f.idleMs.push_back(1000.0 * static_cast<double>(CpuTicks(t.Pid()) - ticks) /
-                     static_cast<double>(sysconf(_SC_CLK_TCK)));
-  f.peakKiB.push_back(static_cast<double>(PeakMemoryKiB(t.Pid())));
-  t.Send(p.quit);
-  t.WaitForExit();
+  ms.push_back(run.ms);
+  if (peakKiB != nullptr) peakKiB->push_back(static_cast<double>(run.peakKiB));
   return true;
 }
 
-void Row(const char* what, const std::vector<double>& ours, const std::vector<double>& peer,
-         const char* unit) {
-  double a = Median(ours), b = Median(peer);
-  char ratio[32] = "-";
-  if (b > 0) std::snprintf(ratio, sizeof ratio, "%.2f", a / b);
-  std::printf("| %-40s | %10.1f | %10.1f | %6s | %s\n", what, a, b, ratio, unit);
+// A run of ours and one of the peer, one after the other, the peer first
+// in every other round, so that neither always has the warmer start.
+bool Paired(int round, const std::function<bool()>& ours, const std::function<bool()>& peer) {
+  return round % 2 == 0 ? peer() && ours() : ours() && peer();
+}
+
+// One import, on a settled file, with its peer: a copy of its input that is
+// flushed to disk (none when copyMs is null).
+bool ImportRound(int round, const std::string& binary, const std::string& folder,
+                 const std::string& input, Series& importMs, Series* copyMs, Series* peakKiB) {
+  auto import = [&] {
+    WaitUntilSettled(folder + "/QUIZMAR.USR");
+    return Timed({binary, "--import=" + input}, folder, importMs, peakKiB);
+  };
+  if (copyMs == nullptr) return import();
+  return Paired(round, import, [&] {
+    return Timed({"/bin/dd", "if=" + input, "of=copy", "bs=64K", "conv=fsync", "status=none"},
+                 folder, *copyMs);
+  });
+}
+
+bool CommandRound(int round, const std::string& binary, const std::string& folder,
+                  CommandFigures& f) {
+  WaitUntilSettled(folder + "/QUIZMAR.USR");
+  auto cat = [&](Series* ms) {
+    return [&folder, ms] { return Timed({"/bin/cat", "QUIZMAR.USR"}, folder, *ms); };
+  };
+  auto exported = [&](const char* format, Series* ms) {
+    return [&binary, &folder, format, ms] {
+      return Timed({binary, std::string("--export=") + format}, folder, *ms);
+    };
+  };
+  Series largeMs;
+  return Paired(round, exported("csv", &f.exportCsvMs), cat(&f.catForCsvMs)) &&
+         Paired(round, exported("json", &f.exportJsonMs), cat(&f.catForJsonMs)) &&
+         ImportRound(round, binary, folder, "players.csv", f.importCsvMs, &f.ddCsvMs, nullptr) &&
+         ImportRound(round, binary, folder, "players.json", f.importJsonMs, &f.ddJsonMs,
+                     &f.smallImportKiB) &&
+         ImportRound(round, binary, folder, "padded.json", largeMs, nullptr, &f.largeImportKiB);
+}
+
+// The import files: the file's own export, 60 KB in JSON, and the same
+// padded with blanks to just under the import's 16 MiB limit.
+bool WriteImportFiles(const std::string& binary, const std::string& folder) {
+  for (const char* format : {"csv", "json"}) {
+    ProgramRun run = RunProgram({binary, std::string("--export=") + format}, folder);
+    if (run.status != 0) {
+      std::fprintf(stderr, "--export=%s failed: %s\n", format, run.err.c_str());
+      return false;
+    }
+    WriteText(folder + "/players." + format, run.out);
+    if (std::string(format) == "json") {
+      std::string padded = run.out;
+      padded.insert(padded.find('[') + 1, 16 * 1024 * 1024 - 4096 - run.out.size(), ' ');
+      WriteText(folder + "/padded.json", padded);
+    }
+  }
+  return true;
+}
+
+void PrintScreenTable(int rounds, int idleSeconds, bool havePeer, const ScreenFigures& us,
+                      const ScreenFigures& them) {
+  std::printf(
+      "On the screen: 500-record file, 80 x 25 xterm-256color terminal, median of %d rounds%s\n\n",
+      rounds, havePeer ? "" : " (hexedit not installed: no peer figures)");
+  PrintTableHead("usredit", "hexedit");
+  PrintRow("start to first screen, settled file", us.startMs, them.startMs, "ms");
+  PrintRow("start to first screen, file just written", us.freshStartMs, them.freshStartMs, "ms");
+  Series settle;
+  for (size_t i = 0; i < us.freshStartMs.size() && i < us.startMs.size(); ++i)
+    settle.push_back(us.freshStartMs[i] - us.startMs[i]);
+  PrintRow("  of which the load's settle wait", settle, {}, "ms");
+  PrintRow("private dirty memory at the first screen", us.privateDirtyKiB, them.privateDirtyKiB,
+           "KiB");
+  PrintRow("PSS at the first screen", us.pssKiB, them.pssKiB, "KiB");
+  PrintRow("peak RSS at the first screen (VmHWM)", us.startPeakKiB, them.startPeakKiB, "KiB");
+  PrintRow("instructions, start to first screen and quit", us.instructions, them.instructions, "M");
+  PrintRow("bytes sent for the first screen", us.startBytes, them.startBytes, "bytes");
+  PrintRow("bytes sent per step (F7 / Page Down)", us.stepBytes, them.stepBytes, "bytes");
+  PrintRow("cells changed per step", us.stepCells, them.stepCells, "cells");
+  PrintRow("smallest possible update per step", us.stepMinimal, them.stepMinimal, "bytes");
+  PrintRow("write() calls per step", us.stepWrites, them.stepWrites, "calls");
+  PrintRow("processor time in " + std::to_string(idleSeconds) + " s idle", us.idleMs, them.idleMs,
+           "ms");
+}
+
+void PrintCommandTable(int rounds, const CommandFigures& f) {
+  std::printf("\nOn the command line: the same file, median of %d rounds\n\n", rounds);
+  PrintTableHead("usredit", "peer");
+  PrintRow("--export=csv against cat of the file", f.exportCsvMs, f.catForCsvMs, "ms");
+  PrintRow("--export=json against cat of the file", f.exportJsonMs, f.catForJsonMs, "ms");
+  PrintRow("--import (CSV) against dd conv=fsync of it", f.importCsvMs, f.ddCsvMs, "ms");
+  PrintRow("--import (JSON) against dd conv=fsync of it", f.importJsonMs, f.ddJsonMs, "ms");
+  PrintRow("peak RSS of a 16 MiB import against 60 KB", f.largeImportKiB, f.smallImportKiB, "KiB");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
-  const char* binary = argc > 3 ? argv[3] : USREDIT_BINARY;
-  const char* peerPath = "/usr/bin/hexedit";
-  bool havePeer = access(peerPath, X_OK) == 0;
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 31;
+  int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 1;
+  const std::string binary = argc > 3 ? argv[3] : USREDIT_BINARY;
+  bool havePeer = access(Hexedit, X_OK) == 0;
+  bool haveValgrind = access(Valgrind, X_OK) == 0;
 
   // A binary the linker has just written sits in dirty page-cache pages,
   // which would count as its private dirty memory.
   sync();
 
-  TempFolder folder;
-  const auto file = FileBytes(NumberedPlayers(500, PlayerTexts::Full));
+  TempFolder temp;
+  const std::string folder = temp.Path().string();
+  const std::string file = folder + "/QUIZMAR.USR";
+  const auto bytes = FileBytes(NumberedPlayers(500, PlayerTexts::Full));
+  WriteBytes(file, bytes);
+  if (!WriteImportFiles(binary, folder)) return 1;
 
-  Program ours{
-      "usredit",
-      {binary},
-      [](const PtyTerminal& t) { return t.RowText(15).find("F10-File") != std::string::npos; },
-      "F7 (next record)",
-      [](PtyTerminal& t) { t.SendFunctionKey(7); },
-      [](const PtyTerminal& t, int n) {
-        return t.RowText(12).find("Record #" + std::to_string(n + 1) + " ") != std::string::npos;
-      },
-      "\x1b"};
-  Program peer{
-      "hexedit",
-      {peerPath, "QUIZMAR.USR"},
-      [](const PtyTerminal& t) { return t.RowText(25).find("QUIZMAR.USR") != std::string::npos; },
-      "Page Down",
-      [](PtyTerminal& t) { t.SendKey(VTERM_KEY_PAGEDOWN); },
-      [](const PtyTerminal& t, int) {
-        return t.RowText(25).find("QUIZMAR.USR") != std::string::npos;
-      },
-      "\x03"};
-
-  Figures us, them;
-  for (int run = 0; run < runs; ++run) {
-    WriteBytes(folder.Path() / "QUIZMAR.USR", file);
-    if (!Measure(ours, folder.Path(), idleSeconds, us)) return 1;
-    if (havePeer) {
-      WriteBytes(folder.Path() / "QUIZMAR.USR", file);
-      if (!Measure(peer, folder.Path(), idleSeconds, them)) return 1;
-    }
+  const ScreenProgram ours = Ours(binary), peer = Peer();
+  ScreenFigures us, them;
+  for (int round = 0; round < rounds; ++round) {
+    WaitUntilSettled(file);
+    if (!Paired(
+            round, [&] { return MeasureRound(ours, folder, idleSeconds, us); },
+            [&] { return !havePeer || MeasureRound(peer, folder, idleSeconds, them); }))
+      return 1;
+    auto freshStart = [&](const ScreenProgram& p, ScreenFigures& f) {
+      WriteBytes(file, bytes);
+      return MeasureStart(p, folder, f);
+    };
+    if (!Paired(
+            round, [&] { return freshStart(ours, us); },
+            [&] { return !havePeer || freshStart(peer, them); }))
+      return 1;
   }
+  for (int run = 0; haveValgrind && run < InstructionRuns; ++run) {
+    WaitUntilSettled(file);
+    if (!MeasureInstructions(ours, folder, us)) return 1;
+    if (havePeer && !MeasureInstructions(peer, folder, them)) return 1;
+  }
+  CommandFigures commands;
+  for (int round = 0; round < rounds; ++round)
+    if (!CommandRound(round, binary, folder, commands)) return 1;
 
-  std::printf("500-record file, 80 x 25 xterm-256color terminal, median of %d runs%s\n\n", runs,
-              havePeer ? "" : " (hexedit not installed: no peer figures)");
-  std::printf("| %-40s | %10s | %10s | %6s | unit\n", "figure", "usredit", "hexedit", "ratio");
-  std::printf("|%s|%s|%s|%s|-----\n", std::string(42, '-').c_str(), std::string(12, '-').c_str(),
-              std::string(12, '-').c_str(), std::string(8, '-').c_str());
-  Row("start to first complete screen", us.startMs, them.startMs, "ms");
-  Row("private dirty memory at the first screen", us.privateDirtyKiB, them.privateDirtyKiB, "KiB");
-  Row("PSS at the first screen", us.pssKiB, them.pssKiB, "KiB");
-  Row("peak RSS at the first screen (VmHWM)", us.startPeakKiB, them.startPeakKiB, "KiB");
-  Row("bytes sent for the first screen", us.startBytes, them.startBytes, "bytes");
-  Row("bytes sent per step (F7 / Page Down)", us.stepBytes, them.stepBytes, "bytes");
-  Row("cells changed per step", us.stepCells, them.stepCells, "cells");
-  Row("smallest possible update per step", us.stepMinimal, them.stepMinimal, "bytes");
-  Row("write() calls per step", us.stepWrites, them.stepWrites, "calls");
-  Row(("processor time in " + std::to_string(idleSeconds) + " s idle").c_str(), us.idleMs,
-      them.idleMs, "ms");
-  Row("peak RSS at the end (VmHWM)", us.peakKiB, them.peakKiB, "KiB");
+  PrintScreenTable(rounds, idleSeconds, havePeer, us, them);
+  PrintCommandTable(rounds, commands);
 
   double step = Median(us.stepBytes), bound = StepBoundRatio * Median(us.stepMinimal);
-  bool within = step <= bound;
+  bool stepWithin = step <= bound;
   std::printf("\nF7 step: %.0f bytes, bound %.1f (%.1f x the smallest update): %s\n", step, bound,
-              StepBoundRatio, within ? "within" : "EXCEEDED");
-  return within ? 0 : 1;
+              StepBoundRatio, stepWithin ? "within" : "EXCEEDED");
+  double growth = Median(commands.largeImportKiB) - Median(commands.smallImportKiB);
+  bool importWithin = growth <= ImportGrowthBoundKiB;
+  std::printf("16 MiB import: %+.0f KiB against the 60 KB one, bound +%.0f KiB: %s\n", growth,
+              ImportGrowthBoundKiB, importWithin ? "within" : "EXCEEDED");
+  return stepWithin && importWithin ? 0 : 1;
 }

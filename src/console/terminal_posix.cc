@@ -140,9 +140,8 @@ void PosixTerminal::WriteAll(const char* bytes, size_t length) {
   }
 }
 
-void PosixTerminal::FlushBuffer(OutputBuffer& buffer) {
-  static_cast<PosixTerminal*>(buffer.Owner)->WriteAll(buffer.Data, buffer.Length);
-  buffer.Length = 0;
+void PosixTerminal::Send(std::string_view bytes) {
+  WriteAll(bytes.data(), bytes.size());
 }
 
 // ---- Size
@@ -244,6 +243,8 @@ InputEvent PosixTerminal::TakeInput(KeyQueue& keys) {
 
 // ---- The seam
 
+PosixTerminal::PosixTerminal(const StopFlag& stop) : stop_(stop) {}
+
 PosixTerminal::~PosixTerminal() {
   Close();
   RestoreHandlers();
@@ -272,8 +273,7 @@ const char* PosixTerminal::Open() {
   buffer_.Data = bufferBytes_;
   buffer_.Capacity = sizeof bufferBytes_;
   buffer_.Length = 0;
-  buffer_.Flush = FlushBuffer;
-  buffer_.Owner = this;
+  buffer_.Sink = this;
   writer_.Buffer = &buffer_;
   LoadEntryKeys(utf8);
   inputEmptyAt_ = Now();
@@ -314,7 +314,7 @@ void PosixTerminal::Present(const Screen& screen) {
     noticeShown_ = false;
     AppendUpdate(writer_, screen);
   }
-  FlushBuffer(buffer_);
+  buffer_.Flush();
 }
 
 // Without wait, what is there. With wait, sleeps first (the console has

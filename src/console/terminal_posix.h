@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "console/key_decoder.h"
 #include "console/key_queue.h"
@@ -23,9 +24,11 @@
 
 namespace console {
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public Terminal, private OutputSink {
  public:
-  explicit PosixTerminal(const StopFlag& stop) : stop_(stop) {}
+  // Defined where the members are, so that making one does not zero its
+  // buffers first: only what an update writes into them is ever touched.
+  explicit PosixTerminal(const StopFlag& stop);
   // Gives the terminal back if it is still taken, and the signals their
   // previous handlers.
   ~PosixTerminal() override;
@@ -50,7 +53,8 @@ class PosixTerminal final : public Terminal {
   bool SignalsPending() const;
   bool BreakSeen() const;
   void WriteAll(const char* bytes, size_t length);
-  static void FlushBuffer(OutputBuffer& buffer);
+  // The update writer's sink: what it has built goes to the terminal.
+  void Send(std::string_view bytes) override;
 
   // Taking over and giving back.
   void PrepareLeaveSequence();
@@ -99,10 +103,10 @@ class PosixTerminal final : public Terminal {
   struct termios editorModes_ {};
   bool haveShellModes_ = false;
 
-  // The update writer and the one buffer every update is built in. An
-  // update of the whole screen in changing colours stays well within it.
+  // The update writer and the one buffer every update is built in, which
+  // one write() sends.
   TerminalOutput writer_;
-  char bufferBytes_[1 << 16];
+  char bufferBytes_[UpdateRoom];
   OutputBuffer buffer_;
 
   // Taking over and giving back, prepared at start so that the crash path

@@ -100,9 +100,9 @@ void PosixTerminal::PrepareLeaveSequence() {
   size_t length = 0;
   AddTo(sequence, sizeof sequence, length, String("sgr0"));
   AddTo(sequence, sizeof sequence, length, String("rmkx"));
-  if (String("rmcup") == nullptr && writer_.Caps.CursorAddress != nullptr)
+  if (String("rmcup") == nullptr)
     AddTo(sequence, sizeof sequence, length,
-          tiparm(writer_.Caps.CursorAddress, writer_.Rows - 1, 0));
+          ExpandCursorAddress(writer_.Terminal.Caps, writer_.Rows - 1, 0));
   AddTo(sequence, sizeof sequence, length, String("rmcup"));
   // The crash path may read it at any moment: never half written.
   leaveLength_ = 0;

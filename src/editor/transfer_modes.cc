@@ -2,9 +2,6 @@
 // listing and the export open the file only to read it.
 #include "editor/transfer_modes.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,7 +12,7 @@
 #include "editor/command_line.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
-#include "editor/import_file.h"
+#include "editor/import_input.h"
 #include "editor/import_reading.h"
 #include "editor/none_chosen.h"
 #include "editor/sentences.h"
@@ -30,71 +27,36 @@
 
 namespace {
 
-// No import of 500 records comes near this; it keeps a wrong PATH (a
-// device, a huge file) from filling the memory.
-constexpr size_t MaxImportBytes = 16 * 1024 * 1024;
-
 RunEnd WriteOutput(const std::string& text) {
   return RunEnd::WithStatus(WriteStandardOutput(text));
-}
-
-// Reads the whole import file, or standard input for "-"; on failure says
-// why on standard error. name: the file as sentences name it.
-ImportRead ReadImportFile(const char* path, const std::string& name, std::string& text,
-                          const StopFlag& stop) {
-  bool standardInput = std::strcmp(path, StandardInputPath) == 0;
-  int fd = standardInput ? STDIN_FILENO : OpenImportFile(path);
-  if (fd < 0) {
-    Say("could not open " + name + ": " + std::strerror(errno) + ".");
-    return ImportRead::Failed;
-  }
-  // Standard input stays open, as it was given.
-  auto closeFile = [&] {
-    if (!standardInput) close(fd);
-  };
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    // The stop is looked at after every read, not only after one it cut
-    // short: a signal handled as the read returned (the input's end behind
-    // it, say) still ends the import as a stop.
-    if (stop) {
-      closeFile();
-      return ImportRead::Interrupted;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Say("could not read " + name + ": " + std::strerror(errno) + ".");
-      closeFile();
-      return ImportRead::Failed;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > MaxImportBytes) {
-      Say(name + " is larger than " + std::to_string(MaxImportBytes / (1024 * 1024)) +
-          " MiB, far more than 500 records.");
-      closeFile();
-      return ImportRead::Failed;
-    }
-  }
-  closeFile();
-  return ImportRead::Read;
 }
 
 }  // namespace
 
 ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
                       transfer::ImportOutcome& outcome, const StopFlag& stop) {
-  // The file's size is capped, and the check keeps no more than 500
-  // records and 20 sentences; a memory limit below that is still a refusal
-  // with a sentence, not an abort.
+  // The check keeps no more than 500 records and 20 sentences of a file of
+  // any size; a memory limit below that is still a refusal with a
+  // sentence, not an abort.
   try {
-    std::string text;
-    ImportRead read = ReadImportFile(path, name, text, stop);
-    if (read != ImportRead::Read) return read;
+    ImportInput input(path, name, stop);
+    if (!input.Open()) return ImportRead::Failed;
+    transfer::ImportText text([&input](char* into, size_t room) { return input.Read(into, room); });
     outcome = transfer::ImportRecords(text, format, MaxUsers);
-    // A stop during the check ends the import before its faults are named.
-    return stop ? ImportRead::Interrupted : ImportRead::Read;
+    // What a fault left unread is read too: a file too large, or one that
+    // cannot be read, is refused as that.
+    text.ReadToTheEnd();
+    switch (input.HowItEnded()) {
+      case ImportInput::Ending::End:
+        // A stop during the check ends the import before its faults are
+        // named.
+        return stop ? ImportRead::Interrupted : ImportRead::Read;
+      case ImportInput::Ending::Interrupted:
+        return ImportRead::Interrupted;
+      case ImportInput::Ending::Failed:
+        break;
+    }
+    return ImportRead::Failed;
   } catch (const std::bad_alloc&) {
     Say("not enough memory to read " + name + ".");
     return ImportRead::Failed;

@@ -27,7 +27,17 @@ char32_t ExportGlyph(uint8_t byte) {
 }  // namespace
 
 void AppendExportText(std::string& out, std::string_view bytes) {
-  for (char b : bytes) AppendUtf8(out, ExportGlyph(static_cast<uint8_t>(b)));
+  // Encoded a few dozen glyphs at a time, each piece appended at once.
+  char piece[128];
+  size_t length = 0;
+  for (char b : bytes) {
+    if (length + 4 > sizeof piece) {
+      out.append(piece, length);
+      length = 0;
+    }
+    length += EncodeUtf8(ExportGlyph(static_cast<uint8_t>(b)), piece + length);
+  }
+  out.append(piece, length);
 }
 
 bool ImportText(std::string_view utf8, std::string& bytes, std::string& reason) {

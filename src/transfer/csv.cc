@@ -11,10 +11,12 @@ void AppendCsvField(std::string& out, std::string_view field, bool quoted) {
     return;
   }
   out += '"';
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  for (size_t quote; (quote = field.find('"')) != std::string_view::npos;
+       field.remove_prefix(quote + 1)) {
+    out.append(field, 0, quote + 1);
+    out += '"';
   }
+  out += field;
   out += '"';
 }
 
@@ -22,16 +24,21 @@ void EndCsvRecord(std::string& out) {
   out += "\r\n";
 }
 
-CsvReader::CsvReader(std::string_view text)
-    : text_(text), at_(text.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0) {}
+CsvReader::CsvReader(ImportText& text) : text_(text) {
+  bool byteOrderMark = true;
+  for (size_t i = 0; i < Utf8ByteOrderMark.size(); ++i)
+    byteOrderMark =
+        byteOrderMark && text_.Peek(i) == static_cast<unsigned char>(Utf8ByteOrderMark[i]);
+  if (byteOrderMark) text_.Skip(Utf8ByteOrderMark.size());
+}
 
 // Takes a line end at the reading place if there is one: CR LF, LF or CR alone.
 bool CsvReader::LineEnd() {
-  if (at_ < text_.size() && text_[at_] == '\r') {
-    ++at_;
-    if (at_ < text_.size() && text_[at_] == '\n') ++at_;
-  } else if (at_ < text_.size() && text_[at_] == '\n') {
-    ++at_;
+  if (text_.Peek() == '\r') {
+    text_.Skip();
+    if (text_.Peek() == '\n') text_.Skip();
+  } else if (text_.Peek() == '\n') {
+    text_.Skip();
   } else {
     return false;
   }
@@ -41,27 +48,28 @@ bool CsvReader::LineEnd() {
 
 bool CsvReader::ReadQuoted(std::string& field, int& faultLine, std::string& fault) {
   int opened = line_;
-  ++at_;
+  text_.Skip();
   for (;;) {
-    if (at_ >= text_.size()) {
+    int c = text_.Peek();
+    if (c < 0) {
       faultLine = opened;
       fault = "a quoted field is not closed before the end of the file.";
       return false;
     }
-    char c = text_[at_];
-    if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+    if (c == '"' && text_.Peek(1) == '"') {
       field += '"';
-      at_ += 2;
+      text_.Skip(2);
     } else if (c == '"') {
-      ++at_;
+      text_.Skip();
       break;
     } else {
-      if (c == '\n' || (c == '\r' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '\n'))) ++line_;
-      field += c;
-      ++at_;
+      if (c == '\n' || (c == '\r' && text_.Peek(1) != '\n')) ++line_;
+      field += static_cast<char>(c);
+      text_.Skip();
     }
   }
-  if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') {
+  int after = text_.Peek();
+  if (after >= 0 && after != ',' && after != '\r' && after != '\n') {
     faultLine = line_;
     fault = "a closing quote is followed by text; a quote inside a field is written twice.";
     return false;
@@ -70,13 +78,14 @@ bool CsvReader::ReadQuoted(std::string& field, int& faultLine, std::string& faul
 }
 
 bool CsvReader::ReadPlain(std::string& field, int& faultLine, std::string& fault) {
-  while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') {
-    if (text_[at_] == '"') {
+  for (int c = text_.Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = text_.Peek()) {
+    if (c == '"') {
       faultLine = line_;
       fault = "a quote stands inside a field that does not start with one.";
       return false;
     }
-    field += text_[at_++];
+    field += static_cast<char>(c);
+    text_.Skip();
   }
   return true;
 }
@@ -85,21 +94,21 @@ CsvReader::Step CsvReader::Next(CsvRecord& record, int& faultLine, std::string& 
   if (failed_) return Step::Fault;
   while (LineEnd()) {
   }  // empty lines
-  if (at_ >= text_.size()) return Step::End;
+  if (text_.AtEnd()) return Step::End;
   record.Line = line_;
   record.Fields.clear();
   for (;;) {
     std::string field;
-    bool good = text_[at_] == '"' ? ReadQuoted(field, faultLine, fault)
-                                  : ReadPlain(field, faultLine, fault);
+    bool good = text_.Peek() == '"' ? ReadQuoted(field, faultLine, fault)
+                                    : ReadPlain(field, faultLine, fault);
     if (!good) {
       failed_ = true;
       return Step::Fault;
     }
     record.Fields.push_back(std::move(field));
-    if (at_ < text_.size() && text_[at_] == ',') {
-      ++at_;
-      if (at_ >= text_.size()) {
+    if (text_.Peek() == ',') {
+      text_.Skip();
+      if (text_.AtEnd()) {
         record.Fields.emplace_back();
         break;
       }
@@ -114,7 +123,8 @@ CsvReader::Step CsvReader::Next(CsvRecord& record, int& faultLine, std::string& 
 bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, int& faultLine,
              std::string& fault) {
   records.clear();
-  CsvReader reader(text);
+  ImportText whole(text);
+  CsvReader reader(whole);
   CsvRecord record;
   for (;;) {
     switch (reader.Next(record, faultLine, fault)) {

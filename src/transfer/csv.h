@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/import_text.h"
+
 namespace transfer {
 
 // What a spreadsheet looks for at the start of a file to read it as UTF-8;
@@ -26,13 +28,13 @@ struct CsvRecord {
   std::vector<std::string> Fields;
 };
 
-// Reads the text one record at a time, so that a large import is checked
-// without holding all of its records at once.
+// Reads the text one record at a time as it arrives, so that a large import
+// is checked without holding more of it than the record being read.
 class CsvReader {
  public:
   enum class Step { Record, End, Fault };
 
-  explicit CsvReader(std::string_view text);
+  explicit CsvReader(ImportText& text);
   // The next record; on a syntax fault, the line and one sentence in
   // faultLine and fault, and every later call gives Fault again.
   Step Next(CsvRecord& record, int& faultLine, std::string& fault);
@@ -42,8 +44,7 @@ class CsvReader {
   bool ReadQuoted(std::string& field, int& faultLine, std::string& fault);
   bool ReadPlain(std::string& field, int& faultLine, std::string& fault);
 
-  std::string_view text_;
-  size_t at_ = 0;
+  ImportText& text_;
   int line_ = 1;
   bool failed_ = false;
 };

@@ -1,7 +1,8 @@
-// The JSON import as the parser reads it (nlohmann's SAX interface): no
-// document is built, so a value is never held longer than its record, and a
-// third level of nesting stops the parse before anything is built from it.
-// A record's values are kept only until its object closes.
+// The JSON import as the parser reads it (nlohmann's SAX interface), from
+// the text as it arrives (json_input.h): no document is built, so a value is
+// never held longer than its record, and a third level of nesting stops the
+// parse before anything is built from it. A record's values are kept only
+// until its object closes.
 #include "transfer/json_import.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "transfer/import_checks.h"
+#include "transfer/json_input.h"
 #include "userfile/record_fields.h"
 
 namespace transfer {
@@ -47,8 +49,8 @@ std::string ParseFaultSentence(const std::string& what) {
 
 class RecordReader {
  public:
-  RecordReader(ImportOutcome& outcome, int maxRecords)
-      : outcome_(outcome), faults_(outcome), maxRecords_(maxRecords) {}
+  RecordReader(ImportOutcome& outcome, int maxRecords, const JsonInput& input)
+      : outcome_(outcome), faults_(outcome), maxRecords_(maxRecords), input_(input) {}
 
   // The records were read to the end of the array, without a fault that
   // stopped the parse: the count can be checked.
@@ -76,8 +78,9 @@ class RecordReader {
   bool start_array(size_t) { return Open(false); }
   bool end_array() { return Close(); }
   bool key(std::string& name);
-  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception& e) {
-    faults_.Add("it is not valid JSON: " + ParseFaultSentence(e.what()) + ".");
+  bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    faults_.Add("it is not valid JSON: " + input_.AsInText(ParseFaultSentence(e.what()), position) +
+                ".");
     stopped_ = true;
     return false;
   }
@@ -93,6 +96,7 @@ class RecordReader {
   ImportOutcome& outcome_;
   FaultList faults_;
   int maxRecords_;
+  const JsonInput& input_;
   size_t depth_ = 0;
   size_t count_ = 0;       // elements of the array begun so far
   bool inRecord_ = false;  // depth 2 is an object, not a wrong element
@@ -143,10 +147,11 @@ bool RecordReader::Close() {
 }
 
 bool RecordReader::key(std::string& name) {
-  keyShown_ = Quoted(name);
   field_.reset();
   for (size_t f = 0; f < RecordFields.size(); ++f)
     if (RecordFields[f].ColumnName == name) field_ = f;
+  // A field's name is short and plain: quoted, it stays as it is.
+  keyShown_ = field_ ? std::string(RecordFields[*field_].ColumnName) : Quoted(name);
   if (!field_) {
     Faults().Add("\"" + keyShown_ + "\" is not one of the six fields.");
   } else if (values_[*field_] && !repeated_[*field_]) {
@@ -207,9 +212,10 @@ void RecordReader::CheckRecord() {
 
 }  // namespace
 
-void ImportJson(std::string_view text, int maxRecords, ImportOutcome& outcome) {
-  RecordReader reader(outcome, maxRecords);
-  Json::sax_parse(text.begin(), text.end(), &reader);
+void ImportJson(ImportText& text, int maxRecords, ImportOutcome& outcome) {
+  JsonInput input(text);
+  RecordReader reader(outcome, maxRecords, input);
+  Json::sax_parse(input.begin(), input.end(), &reader);
   FaultList faults(outcome);
   if (reader.ReadToTheEnd()) CheckCount(reader.Count(), maxRecords, faults);
 }

@@ -2,13 +2,12 @@
 // as the parser goes, without building the document.
 #pragma once
 
-#include <string_view>
-
+#include "transfer/import_text.h"
 #include "transfer/record_import.h"
 
 namespace transfer {
 
 // Adds the records and the faults of the text to the outcome.
-void ImportJson(std::string_view text, int maxRecords, ImportOutcome& outcome);
+void ImportJson(ImportText& text, int maxRecords, ImportOutcome& outcome);
 
 }  // namespace transfer

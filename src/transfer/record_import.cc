@@ -59,7 +59,7 @@ bool ReadHeader(const CsvRecord& header, ColumnOfField& column) {
   return true;
 }
 
-void ImportCsv(std::string_view text, int maxRecords, ImportOutcome& outcome) {
+void ImportCsv(ImportText& text, int maxRecords, ImportOutcome& outcome) {
   FaultList faultList(outcome);
   CsvReader reader(text);
   CsvRecord row;
@@ -110,7 +110,7 @@ void ImportCsv(std::string_view text, int maxRecords, ImportOutcome& outcome) {
 
 }  // namespace
 
-ImportOutcome ImportRecords(std::string_view text, TransferFormat format, int maxRecords) {
+ImportOutcome ImportRecords(ImportText& text, TransferFormat format, int maxRecords) {
   ImportOutcome outcome;
   if (format == TransferFormat::Csv) {
     ImportCsv(text, maxRecords, outcome);
@@ -119,6 +119,11 @@ ImportOutcome ImportRecords(std::string_view text, TransferFormat format, int ma
   }
   if (!outcome.Faults.empty()) outcome.Records.clear();
   return outcome;
+}
+
+ImportOutcome ImportRecords(std::string_view text, TransferFormat format, int maxRecords) {
+  ImportText whole(text);
+  return ImportRecords(whole, format, maxRecords);
 }
 
 }  // namespace transfer

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/import_text.h"
 #include "transfer/transfer_format.h"
 #include "userfile/user_record.h"
 
@@ -29,8 +30,11 @@ struct ImportOutcome {
 // within -32768 to 32767 and Cumulative within the signed 32-bit range;
 // 1 to maxRecords records. CSV needs a header row naming the six fields, in
 // any order; a JSON record needs the six fields, each once, and no others,
-// and holds no array or object. Memory stays within a small multiple of the
-// text's size, whatever the text holds.
+// and holds no array or object. The text is read as it arrives: memory holds
+// the records kept, the faults named, one block of the text and the value
+// being read, whatever the text's size.
+ImportOutcome ImportRecords(ImportText& text, TransferFormat format, int maxRecords);
+// The same, of a text given whole.
 ImportOutcome ImportRecords(std::string_view text, TransferFormat format, int maxRecords);
 
 }  // namespace transfer

@@ -2,11 +2,16 @@
 // written back on request. Slots are numbered from 1, as the screen shows
 // them. The program owns one table for the whole run and passes it to the
 // code that reads or changes it.
+//
+// The table holds as many slots as it has records, never room for
+// MaxUsers whatever the file's size: the slots are made when the first one
+// beyond those there is reached, all RecordCount of them at once.
 #pragma once
 
-#include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "userfile/user_record.h"
 
@@ -21,12 +26,15 @@ struct UserSlot : UserFields {
 
 class UserTable {
  public:
+  // Slot 1 to RecordCount (to MaxUsers while it is being filled).
   UserSlot& operator[](int slot) {
     assert(slot >= 1 && slot <= MaxUsers);
+    if (static_cast<size_t>(slot) > slots_.size()) MakeSlots(slot);
     return slots_[slot - 1];
   }
+  // Slot 1 to RecordCount, once filled.
   const UserSlot& operator[](int slot) const {
-    assert(slot >= 1 && slot <= MaxUsers);
+    assert(slot >= 1 && static_cast<size_t>(slot) <= slots_.size());
     return slots_[slot - 1];
   }
 
@@ -34,5 +42,14 @@ class UserTable {
   bool Modified = false;    // the table holds changes not yet written
 
  private:
-  std::array<UserSlot, MaxUsers> slots_{};
+  // Room for the slots up to RecordCount, or up to slot if that is more;
+  // exactly that room, not the doubling a vector grows by.
+  void MakeSlots(int slot) {
+    size_t count = static_cast<size_t>(slot > RecordCount ? slot : RecordCount);
+    if (count > static_cast<size_t>(MaxUsers)) count = MaxUsers;
+    slots_.reserve(count);
+    slots_.resize(count);
+  }
+
+  std::vector<UserSlot> slots_;
 };

@@ -150,6 +150,28 @@ TEST(ImportSafety, HugeDeepOrHostileImportsGiveAShortRefusalQuickly) {
   }
 }
 
+// AddressSanitizer cannot run under an address-space limit: the tests that
+// set one are skipped there.
+#if !defined(__SANITIZE_ADDRESS__)
+// Runs the import of file under an address-space limit of limitMiB, its
+// standard error into said.txt; its exit status.
+int ImportWithin(int limitMiB, const std::string& file) {
+  return RunInChild([&] {
+    rlimit limit{static_cast<rlim_t>(limitMiB) << 20, static_cast<rlim_t>(limitMiB) << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    if (!freopen("said.txt", "w", stderr)) return 126;
+    std::string option = "--import=" + file;
+    execl(USREDIT_BINARY, USREDIT_BINARY, option.c_str(), nullptr);
+    return 127;
+  });
+}
+
+std::string Said() {
+  std::vector<unsigned char> said = ReadBytes("said.txt");
+  return std::string(said.begin(), said.end());
+}
+#endif
+
 TEST(ImportSafety, TooLittleMemoryIsARefusalWithASentence) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
@@ -159,24 +181,47 @@ TEST(ImportSafety, TooLittleMemoryIsARefusalWithASentence) {
   TempFolder folder;
   auto before = FileBytes({Ann});
   WriteBytes("QUIZMAR.USR", before);
-  // One good record, padded to nearly the import's size cap.
-  WriteText(
-      "padded.json",
-      R"([{"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4})" +
-          std::string(15000000, ' ') + "]");
-  int status = RunInChild([] {
-    rlimit limit{24 << 20, 24 << 20};
-    setrlimit(RLIMIT_AS, &limit);
-    if (!freopen("said.txt", "w", stderr)) return 126;
-    execl(USREDIT_BINARY, USREDIT_BINARY, "--import=padded.json", nullptr);
-    return 127;
-  });
-  EXPECT_EQ(status, ImportRefused);
-  std::vector<unsigned char> said = ReadBytes("said.txt");
-  EXPECT_EQ(std::string(said.begin(), said.end()),
+  // One good record whose name is padded to nearly the import's size cap:
+  // the parser holds a value whole, and the limit leaves no room for it.
+  WriteText("padded.json", R"([{"Name":"A)" + std::string(15000000, ' ') +
+                               R"(","LastPlayed":"","HighScore":1,"Cumulative":2,)"
+                               R"("TimesPlayed":3,"NextQuestion":4}])");
+  EXPECT_EQ(ImportWithin(24, "padded.json"), ImportRefused);
+  EXPECT_EQ(Said(),
             "usredit: not enough memory to read padded.json.\n"
             "usredit: nothing was written to QUIZMAR.USR.\n");
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
+#endif
+}
+
+TEST(ImportSafety, AnImportIsReadAsItArrivesNotHeldWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+  if (UnderValgrind()) GTEST_SKIP() << "valgrind cannot run under an address-space limit";
+  // Nearly the import's size cap of blanks between the values, or of empty
+  // lines between the records: under a limit that the whole text would not
+  // fit in, each is read and its one record written.
+  const std::string record =
+      R"({"Name":"A","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4})";
+  const struct {
+    std::string file;
+    std::string text;
+  } cases[] = {
+      {"padded.json", "[" + record + std::string(15000000, ' ') + "]"},
+      {"padded.csv", Header + std::string(15000000, '\n') + "\"A\",\"\",1,2,3,4\n"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+    WriteText(c.file, c.text);
+    EXPECT_EQ(ImportWithin(24, c.file), 0) << Said();
+    EXPECT_EQ(Said(), "usredit: wrote 1 record to QUIZMAR.USR.\n");
+    ProgramRun exported = Usredit({"--export=csv"});
+    EXPECT_EQ(exported.out,
+              "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\r\n"
+              "\"A\",\"\",1,2,3,4\r\n");
+  }
 #endif
 }
 

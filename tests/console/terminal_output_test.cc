@@ -470,20 +470,19 @@ TEST(TerminalOutput, EveryNarrowNoticeShowsTheWholeWayOutWithinTheRows) {
 }
 
 TEST(TerminalOutput, AFullBufferIsFlushedAndNothingIsLost) {
-  static std::string flushed;
-  flushed.clear();
+  struct KeptBytes final : OutputSink {
+    std::string bytes;
+    void Send(std::string_view sent) override { bytes.append(sent); }
+  } flushed;
   Writer w(Xterm256());
   w.buffer.Capacity = 7;
-  w.buffer.Flush = [](OutputBuffer& b) {
-    flushed.append(b.Data, b.Length);
-    b.Length = 0;
-  };
+  w.buffer.Sink = &flushed;
   Screen model = Blank();
   Put(model, 3, 2, "A", 12);
   model.MoveCursor(1, 1);
   AppendUpdate(w.out, model);
-  flushed.append(w.buffer.Data, w.buffer.Length);
-  EXPECT_EQ(Readable(flushed), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[91mA\\E[H");
+  w.buffer.Flush();
+  EXPECT_EQ(Readable(flushed.bytes), "\\E(B\\E[m\\E[40m\\E[H\\E[2J^J  \\E[91mA\\E[H");
 }
 
 TEST(TerminalOutput, PaddingIsTakenOutOfACapability) {

@@ -3,8 +3,10 @@
 
 #include <clocale>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 #include "support/record_bytes.h"
+#include "text/code_page_text.h"
 #include "transfer/record_export.h"
 #include "transfer/record_import.h"
 #include "transfer/record_list.h"
@@ -49,6 +51,35 @@ TEST(RecordExport, JsonIsAnArrayOfObjectsWithNumbersAsNumbers) {
   EXPECT_EQ(transfer::ExportJson({Extremes.begin() + 2, Extremes.end()}),
             "[\n{\"Name\":\"\",\"LastPlayed\":\"12345678\",\"HighScore\":32767,"
             "\"Cumulative\":2147483647,\"TimesPlayed\":0,\"NextQuestion\":-32768}\n]\n");
+}
+
+// The export writes JSON itself: it is what the library would write for an
+// object of the six fields, every byte of the code page in the texts.
+TEST(RecordExport, JsonIsWhatTheLibraryWritesForEachRecord) {
+  std::vector<UserFields> records = Extremes;
+  for (int b = 0; b < 256; b += 8) {
+    std::string bytes;
+    for (int i = b; i < b + 8; ++i) bytes += static_cast<char>(i);
+    records.push_back(Fields({bytes, 1, 2, 3, bytes, 4}));
+  }
+  records.push_back(Fields({"\"\\\b\t\n\f\r\x1f\x7f", 1, 2, 3, "\\\"", 4}));
+  auto utf8 = [](std::string_view bytes) {
+    std::string text;
+    text::AppendExportText(text, bytes);
+    return text;
+  };
+  std::string expected = "[";
+  for (const UserFields& r : records) {
+    nlohmann::ordered_json object;
+    object["Name"] = utf8(r.Name.View());
+    object["LastPlayed"] = utf8(r.LastPlayed.View());
+    object["HighScore"] = r.HighScore;
+    object["Cumulative"] = r.Cumulative;
+    object["TimesPlayed"] = r.TimesPlayed;
+    object["NextQuestion"] = r.NextQuestion;
+    expected += (expected.size() == 1 ? "\n" : ",\n") + object.dump();
+  }
+  EXPECT_EQ(transfer::ExportJson(records), expected + "\n]\n");
 }
 
 TEST(RecordImport, GivesBackWhatWasExportedInEitherFormat) {
