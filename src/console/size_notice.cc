@@ -94,15 +94,4 @@ void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view 
   }
 }
 
-void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
-                  std::string_view wayOut, const NoticeSink& sink) {
-  struct ThroughSink final : NoticeWriter {
-    explicit ThroughSink(const NoticeSink& sink) : Sink(sink) {}
-    void StartRow(int row) override { Sink.StartRow(Sink.Context, row); }
-    void Put(std::string_view bytes) override { Sink.Put(Sink.Context, bytes); }
-    const NoticeSink& Sink;
-  } writer(sink);
-  LayOutNotice(columns, rows, lastCellScrolls, request, wayOut, writer);
-}
-
 }  // namespace console

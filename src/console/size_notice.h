@@ -52,15 +52,4 @@ class NoticeWriter {
 void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
                   std::string_view wayOut, NoticeWriter& writer);
 
-// The same through two functions and an untyped context: the form that
-// terminal_output.cc still calls. It goes once that file writes its notice
-// through a NoticeWriter.
-struct NoticeSink {
-  void (*StartRow)(void* context, int row);
-  void (*Put)(void* context, std::string_view bytes);
-  void* Context;
-};
-void LayOutNotice(int columns, int rows, bool lastCellScrolls, std::string_view request,
-                  std::string_view wayOut, const NoticeSink& sink);
-
 }  // namespace console

@@ -121,12 +121,15 @@ bool ClearForRedraw(TerminalOutput& out) {
 }
 
 // The notice's pieces as terminal bytes: each row from its first column.
-void StartNoticeRow(void* context, int row) {
-  AppendCursorAddress(*static_cast<TerminalOutput*>(context), row, 1);
-}
-void PutNoticePiece(void* context, std::string_view bytes) {
-  Append(*static_cast<TerminalOutput*>(context), bytes.data(), bytes.size());
-}
+class NoticeBytes final : public NoticeWriter {
+ public:
+  explicit NoticeBytes(TerminalOutput& out) : out_(out) {}
+  void StartRow(int row) override { AppendCursorAddress(out_, row, 1); }
+  void Put(std::string_view bytes) override { Append(out_, bytes.data(), bytes.size()); }
+
+ private:
+  TerminalOutput& out_;
+};
 
 }  // namespace
 
@@ -185,8 +188,8 @@ void AppendNotice(TerminalOutput& out, std::string_view request, std::string_vie
   ResetPen(out);
   Append(out, out.Terminal.Caps.ClearScreen);
   bool lastCellScrolls = out.Terminal.Caps.AutoMargins && !out.Terminal.Caps.NewlineGlitch;
-  LayOutNotice(out.Columns, out.Rows, lastCellScrolls, request, wayOut,
-               NoticeSink{StartNoticeRow, PutNoticePiece, &out});
+  NoticeBytes writer(out);
+  LayOutNotice(out.Columns, out.Rows, lastCellScrolls, request, wayOut, writer);
   ForgetShown(out);
   out.PenKnown = true;
 }
