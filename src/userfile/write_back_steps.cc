@@ -77,18 +77,21 @@ std::string HiddenFile::InWords() const {
 void RemoveLeftovers(UserFile::State& state) {
   FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
-  for (const char* suffix : {".new-", ".bak-"}) {
-    const std::string prefix = "." + remembered.Name + suffix;
-    std::vector<std::string> names;
-    if (calls.ListNames(remembered.Folder, prefix, names) != 0) continue;
-    for (const std::string& name : names) {
-      if (name.size() != prefix.size() + HiddenTagLength) continue;
-      OpenedFile left(calls);
-      if (calls.OpenInFolder(remembered.Folder, name, left.Slot()) != 0) continue;
-      if (calls.TryLock(left.Get(), LockKind::Exclusive) != LockResult::Taken) continue;
-      left.Reset();
-      calls.Remove(remembered.Folder, name);
-    }
+  const std::string prefix = "." + remembered.Name + ".";
+  std::vector<std::string> names;
+  if (calls.ListNames(remembered.Folder, prefix, names) != 0) return;
+  for (const std::string& name : names) {
+    const std::string rest = name.substr(prefix.size());
+    bool leftover = false;
+    for (const char* kind : {"new-", "bak-"})
+      leftover = leftover || (rest.size() == std::strlen(kind) + HiddenTagLength &&
+                              rest.compare(0, std::strlen(kind), kind) == 0);
+    if (!leftover) continue;
+    OpenedFile left(calls);
+    if (calls.OpenInFolder(remembered.Folder, name, left.Slot()) != 0) continue;
+    if (calls.TryLock(left.Get(), LockKind::Exclusive) != LockResult::Taken) continue;
+    left.Reset();
+    calls.Remove(remembered.Folder, name);
   }
 }
 
