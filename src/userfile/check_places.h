@@ -29,9 +29,9 @@ constexpr CheckPlace WritePermissions{WriteSegment, 0x003C};
 constexpr CheckPlace WriteClose{WriteSegment, 0x0040};
 constexpr CheckPlace WriteRename{WriteSegment, 0x0048};
 constexpr CheckPlace WriteSyncFolder{WriteSegment, 0x0050};
-constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};       // new: reading the file to compare
+constexpr CheckPlace WriteCompare{WriteSegment, 0x0058};  // new: reading the file to compare
 constexpr CheckPlace WriteJournal{WriteSegment, 0x0060};  // the in-place rewrite's journal
-constexpr CheckPlace WriteBackup{WriteSegment, 0x0068};        // new: the --backup copy
+constexpr CheckPlace WriteBackup{WriteSegment, 0x0068};   // new: the --backup copy
 // The import's repair of a file the load cannot take.
 constexpr uint16_t RepairSegment = 0x0003;
 constexpr CheckPlace RepairFolder{RepairSegment, 0x0010};  // the folder of a missing file

@@ -19,7 +19,7 @@ constexpr size_t TrailerSize = 8 + MagicSize;
 // No user file that a write-back rewrites comes near this.
 constexpr long long MaxOldSize = 64LL * 1024 * 1024;
 
-void PutNumber(std::vector<uint8_t>& out, uint64_t value) {
+void PutNumber(ByteBuffer& out, uint64_t value) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
@@ -54,8 +54,8 @@ std::string NameElsewhere(const FileStatus& file) {
   return "usredit-" + Hex(file.Device) + "-" + Hex(file.Index) + ".journal";
 }
 
-std::vector<uint8_t> JournalBytes(const FileStatus& file, const std::vector<uint8_t>& old) {
-  std::vector<uint8_t> bytes(Magic, Magic + MagicSize);
+ByteBuffer JournalBytes(const FileStatus& file, const ByteBuffer& old) {
+  ByteBuffer bytes(Magic, Magic + MagicSize);
   PutNumber(bytes, file.Device);
   PutNumber(bytes, file.Index);
   PutNumber(bytes, old.size());
@@ -67,12 +67,12 @@ std::vector<uint8_t> JournalBytes(const FileStatus& file, const std::vector<uint
 
 // Reads what the open journal holds.
 JournalFound ReadJournal(FileCalls& calls, FileId journal, const FileStatus& file,
-                         std::vector<uint8_t>& old) {
+                         ByteBuffer& old) {
   FileStatus status;
   if (calls.Status(journal, status) != 0 || status.Size < 0 ||
       status.Size > MaxOldSize + static_cast<long long>(HeaderSize + TrailerSize))
     return JournalFound::Incomplete;
-  std::vector<uint8_t> bytes(static_cast<size_t>(status.Size));
+  ByteBuffer bytes(static_cast<size_t>(status.Size));
   size_t count = 0;
   if (ReadWhole(calls, journal, bytes.data(), bytes.size(), count) != 0 || count != bytes.size() ||
       count < HeaderSize + TrailerSize || std::memcmp(bytes.data(), Magic, MagicSize) != 0)
@@ -144,13 +144,13 @@ std::string Journal::InWords() const {
 }
 
 StepResult WriteJournal(UserFile::State& state, FileId file, const FileStatus& status,
-                        Journal& journal, std::vector<uint8_t>& old) {
+                        Journal& journal, ByteBuffer& old) {
   FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
   const std::string what = "could not keep the old records of " + state.Path + " in a journal";
   if (status.Size > MaxOldSize)
-    return StepFailed(Failure(error_number::ShortWrite, place::WriteJournal,
-                              what + ": the file is too large."));
+    return StepFailed(
+        Failure(error_number::ShortWrite, place::WriteJournal, what + ": the file is too large."));
   old.resize(static_cast<size_t>(status.Size < 0 ? 0 : status.Size) + 1);
   size_t count = 0;
   if (int code = ReadWhole(calls, file, old.data(), old.size(), count); code != 0)
@@ -174,7 +174,7 @@ StepResult WriteJournal(UserFile::State& state, FileId file, const FileStatus& s
     return StepFailedOrStopped(calls, code, FileOperation::Open, place::WriteJournal, what);
   // Until the overwrite begins, a crash takes the journal with it.
   calls.NoteHiddenFile(*journal.Folder, journal.Name);
-  const std::vector<uint8_t> bytes = JournalBytes(status, old);
+  const ByteBuffer bytes = JournalBytes(status, old);
   size_t moved = 0;
   code = calls.WriteAt(journal.File.Get(), bytes.data(), bytes.size(), 0, moved);
   if (code == 0) code = calls.Flush(journal.File.Get());
@@ -204,8 +204,7 @@ JournalLook FindJournal(UserFile::State& state, const FileStatus& status, Journa
   return look;
 }
 
-int PlayBack(UserFile::State& state, FileId file, const std::vector<uint8_t>& old,
-             Journal& journal) {
+int PlayBack(UserFile::State& state, FileId file, const ByteBuffer& old, Journal& journal) {
   FileCalls& calls = *state.Calls;
   size_t moved = 0;
   int code = calls.WriteAt(file, old.data(), old.size(), 0, moved);

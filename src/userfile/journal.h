@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "userfile/byte_buffer.h"
 #include "userfile/file_calls.h"
 #include "userfile/file_rules.h"
 #include "userfile/user_file.h"
@@ -50,7 +51,7 @@ class Journal {
 // flushed and its folder flushed. old: the old bytes, for putting them back
 // without reading the journal again.
 StepResult WriteJournal(UserFile::State& state, FileId file, const FileStatus& status,
-                        Journal& journal, std::vector<uint8_t>& old);
+                        Journal& journal, ByteBuffer& old);
 
 // What an opener found.
 enum class JournalFound {
@@ -62,8 +63,8 @@ enum class JournalFound {
 
 struct JournalLook {
   JournalFound Found = JournalFound::None;
-  std::vector<uint8_t> Old;  // for Complete
-  std::string InWords;       // the journal's path, for sentences
+  ByteBuffer Old;       // for Complete
+  std::string InWords;  // the journal's path, for sentences
 };
 
 // Looks for a journal of the open file (status) beside it and in the
@@ -73,8 +74,7 @@ JournalLook FindJournal(UserFile::State& state, const FileStatus& status, Journa
 
 // Puts the old bytes back into the file in place, flushes it, and removes
 // the journal: 0, or the code of the call that failed (the journal stays).
-int PlayBack(UserFile::State& state, FileId file, const std::vector<uint8_t>& old,
-             Journal& journal);
+int PlayBack(UserFile::State& state, FileId file, const ByteBuffer& old, Journal& journal);
 
 // For an opener that writes, holding the file's exclusive lock: a complete
 // journal of the file (look) is played back, an incomplete one removed, and

@@ -98,6 +98,20 @@ bool ChangedLongAgo(FileCalls& calls, const FileStatus& status) {
   return calls.Now() - status.ChangeTime >= static_cast<long long>(StillMs) * 1000000;
 }
 
+// Whether the file reads as the count bytes again, and no more: compared a
+// block at a time, so that a second copy of the file is never held.
+bool ReadsTheSame(FileCalls& calls, FileId file, const uint8_t* bytes, size_t count) {
+  uint8_t block[4096];
+  for (size_t at = 0;; at += sizeof block) {
+    size_t moved = 0;
+    if (calls.ReadAt(file, block, sizeof block, static_cast<long long>(at), moved) != 0)
+      return false;
+    if (moved == 0 || at + moved > count) return at + moved == count;
+    if (std::memcmp(block, bytes + at, moved) != 0) return false;
+    if (moved < sizeof block) return at + moved == count;
+  }
+}
+
 // Whether the file stood still while count bytes of it were read into
 // bytes: opened and read, its status before and after. False if the
 // program asked to stop meanwhile.
@@ -108,11 +122,7 @@ bool HowItStood(UserFile::State& state, FileId file, const FileStatus& opened,
   if (HeldStill(state, opened, read, count)) {
     // A writer whose change keeps the size within one tick of the clock
     // leaves the times as they were: a second read must find the same bytes.
-    std::unique_ptr<uint8_t[]> again(new uint8_t[LoadCapacity]);
-    size_t againCount = 0;
-    if (ReadWhole(calls, file, again.get(), LoadCapacity, againCount) == 0 && againCount == count &&
-        std::memcmp(again.get(), bytes, count) == 0)
-      how = Read::Still;
+    if (ReadsTheSame(calls, file, bytes, count)) how = Read::Still;
   }
   // A file changed a moment ago may be between a writer's cut and its
   // write: it must stay as it is for a while yet.
@@ -131,7 +141,7 @@ bool HowItStood(UserFile::State& state, FileId file, const FileStatus& opened,
 // one that only reads takes the old records from the journal instead
 // (fromJournal). notice: what the operator is told.
 LoadResult LookForJournal(UserFile::State& state, LoadAccess access, FileId file,
-                          FileStatus& status, std::optional<std::vector<uint8_t>>& fromJournal,
+                          FileStatus& status, std::optional<ByteBuffer>& fromJournal,
                           std::string& notice) {
   FileCalls& calls = *state.Calls;
   if (access == LoadAccess::ReadWrite) RemoveLeftovers(state);
@@ -182,7 +192,7 @@ LoadResult ReadOnce(UserFile::State& state, LoadAccess access, uint8_t* bytes, s
   if (opened.Kind != FileKind::Regular) return LoadFailed(stop, NotARegularFile(path));
   if (IoResult r = ResolveFolder(state, file.Get(), opened); r.Failed())
     return LoadFailed(stop, std::move(r));
-  std::optional<std::vector<uint8_t>> fromJournal;
+  std::optional<ByteBuffer> fromJournal;
   if (LoadResult r = LookForJournal(state, access, file.Get(), opened, fromJournal, notice);
       r.Outcome != LoadOutcome::Loaded)
     return r;
@@ -230,14 +240,16 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   // A file that a writer changes while it is read is read again; only a
   // read that the file's state agrees with is loaded. The room is one
   // record more than the table holds, so that a file too long shows.
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[LoadCapacity]);
+  // The bytes are read straight into the remembered file's buffer, whose
+  // room is not filled first: only what the file holds is touched.
+  ByteBuffer bytes(LoadCapacity);
   size_t count = 0;
   FileStatus status;
   std::string notice;
   if (LoadResult r = ReadUntilStill(
           stop, path,
           [&](Read& how) {
-            return ReadOnce(state, access, bytes.get(), count, status, how, notice);
+            return ReadOnce(state, access, bytes.data(), count, status, how, notice);
           },
           [&] { return PauseForLock(*state.Calls, stop); });
       r.Outcome != LoadOutcome::Loaded) {
@@ -251,7 +263,7 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
     r.Notice = std::move(notice);
     return r;
   }
-  if (LoadResult r = DecodeRecords(stop, path, bytes.get(), count, table);
+  if (LoadResult r = DecodeRecords(stop, path, bytes.data(), count, table);
       r.Outcome != LoadOutcome::Loaded) {
     r.Notice = std::move(notice);
     return r;
@@ -260,6 +272,7 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   remembered.Status = status;
   // A load starts a session: its first write-back keeps the backup.
   state.BackupKept = false;
-  remembered.Bytes.assign(bytes.get(), bytes.get() + count);
+  bytes.resize(count);
+  remembered.Bytes = std::move(bytes);
   return {LoadOutcome::Loaded, {}, std::move(notice)};
 }

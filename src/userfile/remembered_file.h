@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "userfile/byte_buffer.h"
 #include "userfile/file_calls.h"
 
 struct RememberedFile {
   FolderRef Folder;
   std::string Name;
   FileStatus Status;
-  std::vector<uint8_t> Bytes;
+  ByteBuffer Bytes;
 };
 
 // The backup's name in the file's folder.

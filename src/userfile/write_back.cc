@@ -5,8 +5,8 @@
 #include "userfile/write_back_steps.h"
 
 StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
-                                 const std::vector<uint8_t>& bytes, FileId old,
-                                 const FileStatus& oldStatus, FileStatus& written) {
+                                 const ByteBuffer& bytes, FileId old, const FileStatus& oldStatus,
+                                 FileStatus& written) {
   StepResult r{Step::Refused, {}};
   // Other hard links must go on seeing the one file.
   if (old == NoFile || oldStatus.Links <= 1)
@@ -50,7 +50,7 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
     state.BackupKept = true;
   }
 
-  std::vector<uint8_t> bytes = TableBytes(table);
+  ByteBuffer bytes = TableBytes(table);
   FileStatus written;
   StepResult r =
       WriteByEitherStrategy(state, table, bytes, old.Open() ? old.Get() : NoFile, now, written);

@@ -110,14 +110,14 @@ int CopyFileBytes(FileCalls& calls, FileId from, FileId to) {
   return calls.SetSize(to, at);
 }
 
-std::vector<uint8_t> TableBytes(const UserTable& table) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(CountUnmarked(table)) * RecordSize);
+ByteBuffer TableBytes(const UserTable& table) {
+  ByteBuffer bytes(static_cast<size_t>(CountUnmarked(table)) * RecordSize);
   EncodeUnmarked(table, bytes.data());
   return bytes;
 }
 
-StepResult WriteRecords(UserFile::State& state, const UserTable& table,
-                        const std::vector<uint8_t>& bytes, FileId file) {
+StepResult WriteRecords(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                        FileId file) {
   FileCalls& calls = *state.Calls;
   if (state.Stop.StopRequested()) return {Step::Interrupted, {}};
   // One write of the whole table, so that a reader sees the file before it

@@ -87,11 +87,11 @@ int CopyFileBytes(FileCalls& calls, FileId from, FileId to);
 // The unmarked slots, in slot order, each through a record of its own that
 // starts from the slot's loaded bytes: the file's bytes as the write-back
 // writes them.
-std::vector<uint8_t> TableBytes(const UserTable& table);
+ByteBuffer TableBytes(const UserTable& table);
 
 // Writes the bytes (TableBytes) in one write from the start of the file.
-StepResult WriteRecords(UserFile::State& state, const UserTable& table,
-                        const std::vector<uint8_t>& bytes, FileId file);
+StepResult WriteRecords(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                        FileId file);
 
 // After a failed write-back: writes the table, as the write-back would have
 // written it, to a flushed user file of its own, beside the file or else in
@@ -104,16 +104,14 @@ std::string KeepRescueCopy(UserFile::State& state, const UserTable& table);
 // Refused when the folder takes no new file, the rename is not allowed, or
 // the new file cannot be given the old one's identity: then nothing has
 // changed. written: the status of the file now under the name.
-StepResult ReplaceByRename(UserFile::State& state, const UserTable& table,
-                           const std::vector<uint8_t>& bytes, FileId old,
-                           const FileStatus& oldStatus, FileStatus& written);
+StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                           FileId old, const FileStatus& oldStatus, FileStatus& written);
 
 // Overwrites the old file and cuts it to length, after its old bytes are in
 // a flushed journal (journal.h); a failure part-way puts them back. status:
 // the file as the check found it.
-StepResult RewriteInPlace(UserFile::State& state, const UserTable& table,
-                          const std::vector<uint8_t>& bytes, FileId file, const FileStatus& status,
-                          FileStatus& written);
+StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                          FileId file, const FileStatus& status, FileStatus& written);
 
 // The last check before the commit, under the lock: the open file is as the
 // check before writing found it (checked: identity, size and times), and
@@ -132,5 +130,5 @@ StepResult KeepBackupCopy(UserFile::State& state, FileId old, const FileStatus& 
 // replaced by rename, and rewritten in place where the rename is refused.
 // old: the regular file under the name, or NoFile.
 StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
-                                 const std::vector<uint8_t>& bytes, FileId old,
-                                 const FileStatus& oldStatus, FileStatus& written);
+                                 const ByteBuffer& bytes, FileId old, const FileStatus& oldStatus,
+                                 FileStatus& written);

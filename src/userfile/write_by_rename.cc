@@ -36,9 +36,8 @@ StepResult RenameIntoPlace(UserFile::State& state, HiddenFile& fresh, bool repla
 
 }  // namespace
 
-StepResult ReplaceByRename(UserFile::State& state, const UserTable& table,
-                           const std::vector<uint8_t>& bytes, FileId old,
-                           const FileStatus& oldStatus, FileStatus& written) {
+StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                           FileId old, const FileStatus& oldStatus, FileStatus& written) {
   FileCalls& calls = *state.Calls;
   StopControl& stop = state.Stop;
   const RememberedFile& remembered = state.Remembered;

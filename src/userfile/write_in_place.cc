@@ -7,13 +7,12 @@
 #include "userfile/journal.h"
 #include "userfile/write_back_steps.h"
 
-StepResult RewriteInPlace(UserFile::State& state, const UserTable& table,
-                          const std::vector<uint8_t>& bytes, FileId file, const FileStatus& status,
-                          FileStatus& written) {
+StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                          FileId file, const FileStatus& status, FileStatus& written) {
   FileCalls& calls = *state.Calls;
   StopControl& stop = state.Stop;
   Journal journal(calls);
-  std::vector<uint8_t> old;
+  ByteBuffer old;
   if (StepResult r = WriteJournal(state, file, status, journal, old); r.Outcome != Step::Done)
     return r;
   auto discard = [&](StepResult r) {

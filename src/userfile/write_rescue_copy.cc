@@ -9,8 +9,8 @@ namespace {
 
 // Writes the bytes to a new file in the folder and flushes it: the file's
 // path in words, or empty and code set.
-std::string WriteCopyIn(UserFile::State& state, const std::vector<uint8_t>& bytes,
-                        const FolderRef& folder, const char* prefix, int& code) {
+std::string WriteCopyIn(UserFile::State& state, const ByteBuffer& bytes, const FolderRef& folder,
+                        const char* prefix, int& code) {
   FileCalls& calls = *state.Calls;
   HiddenFile copy(calls);
   if ((code = copy.Create(folder, prefix, state.Remembered.Name, ".rescue-", true)) != 0) return {};
@@ -29,7 +29,7 @@ std::string KeepRescueCopy(UserFile::State& state, const UserTable& table) {
   FileCalls& calls = *state.Calls;
   // The operator's work is at stake: a stop does not cut this short.
   state.Stop.BeginCommit();
-  const std::vector<uint8_t> bytes = TableBytes(table);
+  const ByteBuffer bytes = TableBytes(table);
   int code = 0;
   std::string path;
   if (state.Remembered.Folder.Known())
