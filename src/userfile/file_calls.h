@@ -69,7 +69,7 @@ enum class OpenFor { Reading, ReadingAndWriting };
 
 // Where a copy of the user's own may go when the file's folder takes no new
 // file: the user's runtime, temporary and home folders, in that order.
-constexpr int OtherFolderCount = 4;
+constexpr int OtherFolderCount = 5;
 
 class FileCalls {
  public:
@@ -97,9 +97,10 @@ class FileCalls {
   virtual int Status(FileId file, FileStatus& status) = 0;
   virtual int StatusInFolder(const FolderRef& folder, const std::string& name,
                              FileStatus& status) = 0;
-  // Opens the regular file under the name, for reading and writing, never
-  // through a link and never blocking on it.
-  virtual int OpenInFolder(const FolderRef& folder, const std::string& name, FileId& file) = 0;
+  // Opens the regular file under the name, never through a link and never
+  // blocking on it.
+  virtual int OpenInFolder(const FolderRef& folder, const std::string& name, OpenFor access,
+                           FileId& file) = 0;
 
   // Moves bytes at an offset until all are moved, the file ends, or an
   // error: moved says how many.

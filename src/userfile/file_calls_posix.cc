@@ -115,10 +115,12 @@ class PosixFileCalls final : public FileCalls {
     return 0;
   }
 
-  int OpenInFolder(const FolderRef& folder, const std::string& name, FileId& file) override {
+  int OpenInFolder(const FolderRef& folder, const std::string& name, OpenFor access,
+                   FileId& file) override {
+    int mode = access == OpenFor::Reading ? O_RDONLY : O_RDWR;
     int fd = Retrying(stop_, [&] {
       return openat(Fd(folder.Id), name.c_str(),
-                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                    mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
     file = fd;
     if (fd >= 0) return 0;
@@ -290,11 +292,34 @@ class PosixFileCalls final : public FileCalls {
     return 0;
   }
 
+  // $XDG_RUNTIME_DIR, the runtime folder the system makes for the user
+  // (where a session without the variable, cron's or su's, still finds
+  // what the user's other sessions left there), $TMPDIR, /tmp and $HOME.
   bool OpenOtherFolder(int index, FolderRef& folder) override {
-    static const char* const Variables[OtherFolderCount] = {"XDG_RUNTIME_DIR", "TMPDIR", nullptr,
-                                                            "HOME"};
-    if (index < 0 || index >= OtherFolderCount) return false;
-    const char* where = Variables[index] == nullptr ? "/tmp" : std::getenv(Variables[index]);
+    char runtime[64];
+    std::snprintf(runtime, sizeof runtime, "/run/user/%u", static_cast<unsigned>(getuid()));
+    const char* runtimeVariable = std::getenv("XDG_RUNTIME_DIR");
+    const char* where = nullptr;
+    switch (index) {
+      case 0:
+        where = runtimeVariable;
+        break;
+      case 1:
+        if (runtimeVariable == nullptr || std::strcmp(runtimeVariable, runtime) != 0)
+          where = runtime;
+        break;
+      case 2:
+        where = std::getenv("TMPDIR");
+        break;
+      case 3:
+        where = "/tmp";
+        break;
+      case 4:
+        where = std::getenv("HOME");
+        break;
+      default:
+        break;
+    }
     if (where == nullptr || where[0] != '/') return false;
     int fd = Retrying(stop_, [&] { return open(where, O_PATH | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return false;

@@ -289,8 +289,10 @@ class WindowsFileCalls final : public FileCalls {
     return code;
   }
 
-  int OpenInFolder(const FolderRef& folder, const std::string& name, FileId& file) override {
-    HANDLE handle = OpenByName(Whole(folder, name), Access::ReadWrite);
+  int OpenInFolder(const FolderRef& folder, const std::string& name, OpenFor access,
+                   FileId& file) override {
+    HANDLE handle = OpenByName(Whole(folder, name),
+                               access == OpenFor::Reading ? Access::ReadOnly : Access::ReadWrite);
     file = Id(handle);
     return handle != INVALID_HANDLE_VALUE ? 0 : static_cast<int>(GetLastError());
   }

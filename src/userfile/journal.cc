@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "userfile/check_places.h"
+#include "userfile/host_failure.h"
 #include "userfile/table_bytes.h"
 #include "userfile/user_file_state.h"
 #include "userfile/write_back_steps.h"
@@ -90,24 +91,45 @@ JournalFound ReadJournal(FileCalls& calls, FileId journal, const FileStatus& fil
   return JournalFound::Complete;
 }
 
-// Opens the journal under the name and takes its lock. False when there is
-// none, or a running write-back holds it.
-bool OpenJournal(FileCalls& calls, const FolderRef& folder, const std::string& name,
-                 Journal& journal, bool& held) {
-  held = false;
-  int code = calls.OpenInFolder(folder, name, journal.File.Slot());
-  if (code != 0) {
-    held = calls.HeldElsewhere(code);
-    return false;
-  }
-  if (calls.TryLock(journal.File.Get(), LockKind::Exclusive) == LockResult::HeldElsewhere) {
-    journal.File.Reset();
-    held = true;
-    return false;
+// What opening a journal under a name came to.
+enum class Opened {
+  None,        // no journal there
+  Held,        // a running write-back holds it
+  Ours,        // open for reading and writing, locked
+  OnlyToRead,  // another user's: open for reading only
+  Unreadable,  // there, but this user may not even read it
+};
+
+// Opens the journal under the name and takes its lock.
+Opened OpenJournal(FileCalls& calls, const FolderRef& folder, const std::string& name,
+                   Journal& journal) {
+  LockKind kind = LockKind::Exclusive;
+  Opened opened = Opened::Ours;
+  int code = calls.OpenInFolder(folder, name, OpenFor::ReadingAndWriting, journal.File.Slot());
+  if (code != 0 && calls.Refused(code)) {
+    kind = LockKind::Shared;
+    opened = Opened::OnlyToRead;
+    code = calls.OpenInFolder(folder, name, OpenFor::Reading, journal.File.Slot());
+    // Only a journal that is there counts: a folder this user may not
+    // look into (another user's home) holds none of this user's.
+    FileStatus there;
+    if (code != 0 && calls.Refused(code) && calls.StatusInFolder(folder, name, there) == 0 &&
+        there.Kind == FileKind::Regular)
+      opened = Opened::Unreadable;
   }
   journal.Folder = &folder;
   journal.Name = name;
-  return true;
+  if (opened == Opened::Unreadable) return opened;
+  if (code != 0) {
+    journal.Name.clear();
+    return calls.HeldElsewhere(code) ? Opened::Held : Opened::None;
+  }
+  if (calls.TryLock(journal.File.Get(), kind) == LockResult::HeldElsewhere) {
+    journal.File.Reset();
+    journal.Name.clear();
+    return Opened::Held;
+  }
+  return opened;
 }
 
 // Creates the journal under the name, exclusively, and locks it. A journal
@@ -117,8 +139,7 @@ int CreateJournal(FileCalls& calls, const FolderRef& folder, const std::string& 
                   Journal& journal) {
   int code = calls.CreateExclusive(folder, name, true, journal.File.Slot());
   if (code != 0 && calls.Exists(code)) {
-    bool held = false;
-    if (!OpenJournal(calls, folder, name, journal, held)) return code;
+    if (OpenJournal(calls, folder, name, journal) != Opened::Ours) return code;
     journal.Remove();
     code = calls.CreateExclusive(folder, name, true, journal.File.Slot());
   }
@@ -191,16 +212,23 @@ JournalLook FindJournal(UserFile::State& state, const FileStatus& status, Journa
   FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
   JournalLook look;
-  bool held = false;
-  bool open = OpenJournal(calls, remembered.Folder, NameBeside(remembered.Name), journal, held);
-  for (int index = 0; !open && !held && index < OtherFolderCount; ++index) {
+  Opened opened = OpenJournal(calls, remembered.Folder, NameBeside(remembered.Name), journal);
+  for (int index = 0; opened == Opened::None && index < OtherFolderCount; ++index) {
     calls.CloseFolder(journal.Elsewhere.Folder);
     if (calls.OpenOtherFolder(index, journal.Elsewhere.Folder))
-      open = OpenJournal(calls, journal.Elsewhere.Folder, NameElsewhere(status), journal, held);
+      opened = OpenJournal(calls, journal.Elsewhere.Folder, NameElsewhere(status), journal);
   }
-  if (!open) return look;
-  look.Found = ReadJournal(calls, journal.File.Get(), status, look.Old);
+  if (opened == Opened::None || opened == Opened::Held) return look;
   look.InWords = journal.InWords();
+  if (opened == Opened::Unreadable) {
+    look.Found = JournalFound::Unreadable;
+    journal.Name.clear();
+    return look;
+  }
+  look.Removable = opened == Opened::Ours;
+  look.Found = ReadJournal(calls, journal.File.Get(), status, look.Old);
+  // Another user's journal is never removed from here.
+  if (!look.Removable) journal.Name.clear();
   return look;
 }
 
@@ -215,23 +243,42 @@ int PlayBack(UserFile::State& state, FileId file, const ByteBuffer& old, Journal
   return 0;
 }
 
-int SettleJournal(UserFile::State& state, FileId file, FileStatus& status, Journal& journal,
-                  const JournalLook& look, std::string& notice) {
+IoResult SettleJournal(UserFile::State& state, FileId file, FileStatus& status, Journal& journal,
+                       const JournalLook& look, std::string& notice, CheckPlace where) {
   switch (look.Found) {
     case JournalFound::None:
-      return 0;
+      return {};
     case JournalFound::OtherFile:
       notice = OtherFilesJournalSentence(look.InWords);
-      return 0;
+      return {};
     case JournalFound::Incomplete:
+      // The file was never touched; one that this user may not remove is
+      // left to its owner.
       journal.Remove();
-      return 0;
+      return {};
+    case JournalFound::Unreadable:
+      return Failure(error_number::AccessDenied, where, NotOursSentence(state.Path, look, "read"));
     case JournalFound::Complete:
       break;
   }
-  if (int code = PlayBack(state, file, look.Old, journal); code != 0) return code;
+  // Played back by one who may not remove it, it would be played back
+  // again over whatever is written next.
+  if (!look.Removable)
+    return Failure(error_number::AccessDenied, where, NotOursSentence(state.Path, look, "remove"));
+  FileCalls& calls = *state.Calls;
+  int code = PlayBack(state, file, look.Old, journal);
+  if (code == 0) code = calls.Status(file, status);
+  if (code != 0)
+    return SystemFailure(
+        calls, code, FileOperation::Write, where,
+        "could not put back the old records of " + state.Path + " from " + look.InWords);
   notice = PutBackSentence(state.Path);
-  return state.Calls->Status(file, status);
+  return {};
+}
+
+std::string NotOursSentence(const std::string& path, const JournalLook& look, const char* may) {
+  return path + " was being rewritten when a write-back was cut off, and its old records are in " +
+         look.InWords + ", which this user may not " + may + "; nothing was done.";
 }
 
 std::string PutBackSentence(const std::string& path) {

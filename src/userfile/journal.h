@@ -21,6 +21,7 @@
 #include "userfile/byte_buffer.h"
 #include "userfile/file_calls.h"
 #include "userfile/file_rules.h"
+#include "userfile/io_result.h"
 #include "userfile/user_file.h"
 #include "userfile/write_step.h"
 
@@ -59,12 +60,14 @@ enum class JournalFound {
   Incomplete,  // cut off while it was written: the file was never touched
   Complete,    // the file's old bytes: it may be torn
   OtherFile,   // a complete journal of another file under the name
+  Unreadable,  // a journal this user may not read: the file may be torn
 };
 
 struct JournalLook {
   JournalFound Found = JournalFound::None;
-  ByteBuffer Old;       // for Complete
-  std::string InWords;  // the journal's path, for sentences
+  ByteBuffer Old;          // for Complete
+  std::string InWords;     // the journal's path, for sentences
+  bool Removable = false;  // this user's own: it may be played back and removed
 };
 
 // Looks for a journal of the open file (status) beside it and in the
@@ -78,10 +81,16 @@ int PlayBack(UserFile::State& state, FileId file, const ByteBuffer& old, Journal
 
 // For an opener that writes, holding the file's exclusive lock: a complete
 // journal of the file (look) is played back, an incomplete one removed, and
-// notice says what was done; status is the file's after it. 0, or the code
-// of the call that failed (the journal then stays).
-int SettleJournal(UserFile::State& state, FileId file, FileStatus& status, Journal& journal,
-                  const JournalLook& look, std::string& notice);
+// notice says what was done; status is the file's after it. A journal this
+// user may not read, or may not remove, is a failure at where: the file
+// may be torn, and nothing may be done to it. On any failure the journal
+// stays.
+IoResult SettleJournal(UserFile::State& state, FileId file, FileStatus& status, Journal& journal,
+                       const JournalLook& look, std::string& notice, CheckPlace where);
+
+// The sentence for a journal of the file that this user may not read or
+// remove (may).
+std::string NotOursSentence(const std::string& path, const JournalLook& look, const char* may);
 
 // The sentences an opener says of what it found.
 std::string PutBackSentence(const std::string& path);

@@ -152,6 +152,9 @@ LoadResult LookForJournal(UserFile::State& state, LoadAccess access, FileId file
     notice = OtherFilesJournalSentence(look.InWords);
     return {};
   }
+  if (look.Found == JournalFound::Unreadable)
+    return LoadFailed(state.Stop, Failure(error_number::AccessDenied, place::LoadRead,
+                                          NotOursSentence(state.Path, look, "read")));
   if (access == LoadAccess::ReadOnly) {
     if (look.Found == JournalFound::Complete) {
       fromJournal = std::move(look.Old);
@@ -164,12 +167,9 @@ LoadResult LookForJournal(UserFile::State& state, LoadAccess access, FileId file
   // A write-back under way holds the file; it finishes or leaves the
   // journal for the next start.
   if (lock == LockResult::HeldElsewhere) return {};
-  int code = SettleJournal(state, file, status, journal, look, notice);
+  IoResult settled = SettleJournal(state, file, status, journal, look, notice, place::LoadRead);
   if (lock == LockResult::Taken) calls.Unlock(file);
-  if (code != 0)
-    return LoadFailed(state.Stop, SystemFailure(calls, code, FileOperation::Write, place::LoadRead,
-                                                "could not put back the old records of " +
-                                                    state.Path + " from " + look.InWords));
+  if (settled.Failed()) return LoadFailed(state.Stop, std::move(settled));
   return {};
 }
 

@@ -45,7 +45,8 @@ std::optional<WriteBackResult> OpenWhatTheNameHolds(UserFile::State& state, int 
     if (calls.StatusInFolder(remembered.Folder, remembered.Name, now) != 0 ||
         now.Kind != FileKind::Regular)
       return std::nullopt;
-    int code = calls.OpenInFolder(remembered.Folder, remembered.Name, old.Slot());
+    int code = calls.OpenInFolder(remembered.Folder, remembered.Name, OpenFor::ReadingAndWriting,
+                                  old.Slot());
     if (code == 0) break;
     if (calls.Interrupted(code)) return Stopped;
     if (calls.Missing(code)) return std::nullopt;
@@ -117,10 +118,10 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
     Journal journal(calls);
     JournalLook look = FindJournal(state, now, journal);
     std::string notice;
-    if (int code = SettleJournal(state, old.Get(), now, journal, look, notice); code != 0)
-      return WriteFailed(stop, SystemFailure(calls, code, FileOperation::Write, place::WriteOpen,
-                                             "could not put back the old records of " + state.Path +
-                                                 " from " + look.InWords));
+    if (IoResult settled =
+            SettleJournal(state, old.Get(), now, journal, look, notice, place::WriteOpen);
+        settled.Failed())
+      return WriteFailed(stop, std::move(settled));
   }
   if (mode != WriteBackMode::OverwriteAnyway) {
     if (!old.Open() || !now.SameFile(remembered.Status)) return Changed;

@@ -88,7 +88,8 @@ void RemoveLeftovers(UserFile::State& state) {
                               rest.compare(0, std::strlen(kind), kind) == 0);
     if (!leftover) continue;
     OpenedFile left(calls);
-    if (calls.OpenInFolder(remembered.Folder, name, left.Slot()) != 0) continue;
+    if (calls.OpenInFolder(remembered.Folder, name, OpenFor::ReadingAndWriting, left.Slot()) != 0)
+      continue;
     if (calls.TryLock(left.Get(), LockKind::Exclusive) != LockResult::Taken) continue;
     left.Reset();
     calls.Remove(remembered.Folder, name);

@@ -39,9 +39,10 @@ class FaultyCalls final : public FileCalls {
     if (Fault f = Hit("StatusInFolder"); f != Fault::None) return Code(f);
     return inner_->StatusInFolder(folder, name, status);
   }
-  int OpenInFolder(const FolderRef& folder, const std::string& name, FileId& file) override {
+  int OpenInFolder(const FolderRef& folder, const std::string& name, OpenFor access,
+                   FileId& file) override {
     if (Fault f = Hit("OpenInFolder"); f != Fault::None) return Code(f);
-    return inner_->OpenInFolder(folder, name, file);
+    return inner_->OpenInFolder(folder, name, access, file);
   }
   int ReadAt(FileId file, uint8_t* into, size_t size, long long offset, size_t& moved) override {
     moved = 0;

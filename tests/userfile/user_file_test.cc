@@ -598,3 +598,88 @@ TEST_F(RescueCopyTest, WithNowhereToWriteTheSentenceSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write-back in place killed once its journal is down: the journal is
+// root's, 0600, and the file is then torn.
+void LeaveRootsJournal(const std::vector<unsigned char>& old) {
+  WriteBytes(UserFileName, old);
+  chmod(UserFileName, 0666);
+  fs::create_hard_link(UserFileName, "LINK.USR");
+  // A clean run finds the call that writes the table over the file: the
+  // second write, after the journal's.
+  FaultPlan plan;
+  int call = 0;
+  for (Fault fault : {Fault::None, Fault::Killed}) {
+    WriteBytes(UserFileName, old);
+    UserFile writer(UserFileName, false, nullptr, FaultyFileCalls(plan));
+    UserTable table;
+    ASSERT_EQ(LoadUserFile(writer, table).Outcome, LoadOutcome::Loaded);
+    table[1].Deleted = 1;
+    plan.Arm(fault, call);
+    WriteUserTable(writer, table, WriteBackMode::CompareFirst);
+    int writes = 0;
+    for (size_t at = plan.Trace.find("WriteAt"); fault == Fault::None && at != std::string::npos;
+         at = plan.Trace.find("WriteAt", at + 1))
+      if (++writes == 2) call = std::stoi(plan.Trace.substr(plan.Trace.rfind(' ', at) + 1));
+    ASSERT_GT(call, 0) << plan.Trace;
+  }
+  ASSERT_TRUE(fs::exists(".QUIZMAR.USR.journal"));
+  // What a kill part-way through the overwrite leaves.
+  auto torn = old;
+  torn[1] = 'T';
+  WriteBytes(UserFileName, torn);
+}
+
+}  // namespace
+
+// Another user's journal: its owner's next start puts the old records
+// back; anyone else may not act on a file that may be torn. A reader that
+// may read the journal reads the old records from it; one that may not,
+// and every writer, stops with a sentence that names it, and nothing
+// changes.
+TEST_F(UserFileTest, AnotherUsersJournalIsNeverIgnored) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a journal another user cannot use";
+  chmod(".", 0777);
+  const auto old = FileBytes(Players(3));
+  LeaveRootsJournal(old);
+  const auto torn = ReadBytes(UserFileName);
+  for (mode_t journalMode : {0600, 0644}) {
+    SCOPED_TRACE(journalMode == 0600 ? "a journal nobody may not read" : "one it may only read");
+    chmod(".QUIZMAR.USR.journal", journalMode);
+    int status = RunInChild([&] {
+      if (!DropToNobody()) return 99;
+      UserTable seen;
+      UserFile reader(UserFileName, false, nullptr, InstantPauseFileCalls());
+      LoadResult read = LoadUserFile(reader, seen, LoadAccess::ReadOnly);
+      if (journalMode == 0600) {
+        if (read.Outcome != LoadOutcome::Failed ||
+            read.Failure.ErrorNumber != error_number::AccessDenied ||
+            read.Failure.Detail.find("may not read") == std::string::npos)
+          return 1;
+      } else if (read.Outcome != LoadOutcome::Loaded || seen.RecordCount != 3 ||
+                 read.Notice.find("read from") == std::string::npos) {
+        return 2;
+      }
+      UserFile writer(UserFileName, false, nullptr, InstantPauseFileCalls());
+      LoadResult opened = LoadUserFile(writer, seen);
+      if (opened.Outcome != LoadOutcome::Failed ||
+          opened.Failure.ErrorNumber != error_number::AccessDenied)
+        return 3;
+      return 0;
+    });
+    if (status == 99) GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(UserFileName), torn);
+    EXPECT_TRUE(fs::exists(".QUIZMAR.USR.journal"));
+  }
+  // Its owner's next start puts the old records back.
+  UserTable table;
+  UserFile owner(UserFileName, false, nullptr, InstantPauseFileCalls());
+  LoadResult r = LoadUserFile(owner, table);
+  ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
+  EXPECT_NE(r.Notice.find("put back"), std::string::npos) << r.Notice;
+  EXPECT_EQ(ReadBytes(UserFileName), old);
+  EXPECT_FALSE(fs::exists(".QUIZMAR.USR.journal"));
+}
