@@ -49,8 +49,10 @@ user file to try it on (copy it to a folder of its own first).
 ]] @ONLY)
   install(TARGETS usredit RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
-  # Where the README's link finds it.
-  install(FILES doc/cookbook.md DESTINATION doc)
+  # Where the README's links find them; the engineer's pages
+  # (architecture.md, testing.md) are for the source tree.
+  install(FILES doc/cookbook.md doc/file-safety.md doc/terminals.md doc/windows.md
+          DESTINATION doc)
   install(FILES ${using} DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR DESTINATION sample)
 

@@ -78,12 +78,17 @@ usredit_test(BashCompletion.AnswersEachKindOfWord
 usredit_test(BashCompletion.IsInstalledWhereBashFindsIt
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/completion/install_test.sh ${CMAKE_BINARY_DIR})
 
-# Every example of the README, the manual, --help and the cookbook that
-# needs no terminal, run literally on the sample file.
+# Every example of the README, the pages in doc/, the manual, --help and
+# the cookbook that needs no terminal, run literally on the sample file;
+# and every link between those pages followed. A page added to doc/ is
+# taken at the next configure.
+file(GLOB docPages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+list(REMOVE_ITEM docPages ${PROJECT_SOURCE_DIR}/doc/cookbook.md)
 usredit_test(Documentation.ExamplesRunAsWritten
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/docs/examples_test.sh $<TARGET_FILE:usredit>
                      ${CMAKE_BINARY_DIR}/sample/QUIZMAR.USR ${PROJECT_SOURCE_DIR}/README.md
-                     ${PROJECT_SOURCE_DIR}/doc/usredit.1 ${PROJECT_SOURCE_DIR}/doc/cookbook.md)
+                     ${PROJECT_SOURCE_DIR}/doc/usredit.1 ${PROJECT_SOURCE_DIR}/doc/cookbook.md
+                     ${docPages})
 
 # The cookbook's spreadsheet recipe through LibreOffice's headless
 # converter, which keeps every glyph and text only with the recipe's
