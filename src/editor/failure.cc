@@ -2,7 +2,6 @@
 // end of the run, and the last words that main writes for them.
 #include "editor/failure.h"
 
-#include <csignal>
 #include <cstdio>
 
 #include "editor/exit_status.h"
@@ -28,10 +27,8 @@ MaybeEnd CheckIo(const WriteBackResult& result) {
 }
 
 int RuntimeErrorStop(const IoResult& result, ReportStream stream) {
-#ifdef SIGPIPE
   // A report to a closed pipe must still end with the error number.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  IgnoreBrokenPipes();
   std::FILE* to = stream == ReportStream::StandardOutput ? stdout : stderr;
   char line[48];
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", result.ErrorNumber,

@@ -23,3 +23,7 @@ bool WriteStreamText(std::FILE* stream, std::string_view text);
 // Whether stream (stdout or stderr) is a terminal (on Windows, a console),
 // not a file, a pipe or a device.
 bool StreamIsTerminal(std::FILE* stream);
+
+// From now on a write to a pipe whose reader has gone fails instead of
+// ending the program (POSIX's SIGPIPE; Windows has none).
+void IgnoreBrokenPipes();

@@ -25,3 +25,7 @@ bool WriteStreamText(std::FILE* stream, std::string_view text) {
 bool StreamIsTerminal(std::FILE* stream) {
   return isatty(fileno(stream)) == 1;
 }
+
+void IgnoreBrokenPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
+}

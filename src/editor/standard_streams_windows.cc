@@ -98,3 +98,5 @@ bool WriteStreamText(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
   return WriteConsoleText(console, text);
 }
+
+void IgnoreBrokenPipes() {}

@@ -1,11 +1,10 @@
+// The backup's name beside the user file: its extension replaced by .BAK.
 #include "userfile/backup_file.h"
 
+#include "userfile/path_words.h"
+
 std::string BackupPathFor(std::string_view path) {
-#ifdef _WIN32
-  size_t nameStart = path.find_last_of("/\\");
-#else
-  size_t nameStart = path.rfind('/');
-#endif
+  size_t nameStart = LastSeparator(path);
   nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
   size_t dot = path.rfind('.');
   // A leading dot starts a hidden name, not an extension.

@@ -1,24 +1,11 @@
-// Splitting the path as given, the same way for every sentence.
+// Splitting the path as given, the same way for every sentence; what a
+// separator is, each system says (path_separators_*.cc).
 #include "userfile/path_words.h"
 
-namespace {
-
-size_t LastSeparator(const std::string& path) {
-#ifdef _WIN32
-  return path.find_last_of("/\\");
-#else
-  return path.rfind('/');
-#endif
-}
-
-}  // namespace
-
-bool IsPathSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
+size_t LastSeparator(std::string_view path) {
+  for (size_t at = path.size(); at > 0; --at)
+    if (IsPathSeparator(path[at - 1])) return at - 1;
+  return std::string_view::npos;
 }
 
 bool IsBareName(const std::string& path) {
@@ -29,10 +16,8 @@ std::string FolderAsGiven(const std::string& path) {
   size_t slash = LastSeparator(path);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return path.substr(0, 1);
-#ifdef _WIN32
   // The root of a drive keeps its separator: C:\ is not C:.
-  if (slash == 2 && path[1] == ':') return path.substr(0, 3);
-#endif
+  if (IsDriveRoot(std::string_view(path).substr(0, slash + 1))) return path.substr(0, slash + 1);
   return path.substr(0, slash);
 }
 

@@ -3,10 +3,16 @@
 // Windows "\" as well.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // Whether c separates the parts of a path on this system.
 bool IsPathSeparator(char c);
+// Whether a folder, with its separator, is a drive's root (C:\).
+bool IsDriveRoot(std::string_view folder);
+// Where the last separator of the path is, or npos.
+size_t LastSeparator(std::string_view path);
 
 // The folder part of the path as given: "." for a bare name.
 std::string FolderAsGiven(const std::string& path);
