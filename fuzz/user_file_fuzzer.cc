@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_file_calls.h"
 #include "support/record_bytes.h"
 #include "userfile/error_numbers.h"
 #include "userfile/user_file.h"
@@ -58,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  // A file and a table of its own for each input, as a run of the program has.
-  UserFile file;
+  // A file and a table of its own for each input, as a run of the program
+  // has. Each input is a file written a moment ago, which the load watches
+  // for a tenth of a second before it believes it: with instant pauses that
+  // costs no time, and the fuzzer runs thousands of inputs a second, not ten.
+  UserFile file(UserFileName, false, nullptr, InstantPauseFileCalls());
   UserTable table;
   IoResult loaded = LoadUserFile(file, table).Failure;
   if (loaded.Failed()) {
