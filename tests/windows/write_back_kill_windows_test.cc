@@ -53,26 +53,29 @@ HANDLE StartLoop(std::string& failure, bool shrink = false) {
   return info.hProcess;
 }
 
+// Starts the loop, kills it after delay ms, and loads the file as the
+// next start does, into table.
+void KillThenStart(bool shrink, int delay, UserTable& table) {
+  std::string failure;
+  HANDLE loop = StartLoop(failure, shrink);
+  ASSERT_NE(loop, nullptr) << "the write-back loop did not start: " << failure;
+  Sleep(static_cast<DWORD>(delay));
+  TerminateProcess(loop, 9);
+  WaitForSingleObject(loop, 30000);
+  CloseHandle(loop);
+  UserFile file;
+  LoadResult loaded = LoadUserFile(file, table);
+  ASSERT_EQ(loaded.Outcome, LoadOutcome::Loaded) << loaded.Failure.Detail;
+}
+
 TEST(WriteBackKilled, TheNameAlwaysHoldsAWholeFile) {
   TempFolder folder;
   WriteBytes(UserFileName, FileBytes({Ann, Ben}));
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int> delayMs(0, 40);
   for (int attempt = 1; attempt <= 60; ++attempt) {
-    std::string failure;
-    HANDLE loop = StartLoop(failure);
-    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt << ": "
-                             << failure;
-    Sleep(static_cast<DWORD>(delayMs(random)));
-    TerminateProcess(loop, 9);
-    WaitForSingleObject(loop, 30000);
-    CloseHandle(loop);
-
     auto table = std::make_unique<UserTable>();
-    UserFile file;
-    LoadResult loaded = LoadUserFile(file, *table);
-    ASSERT_EQ(loaded.Outcome, LoadOutcome::Loaded)
-        << "attempt " << attempt << ": " << loaded.Failure.Detail;
+    ASSERT_NO_FATAL_FAILURE(KillThenStart(false, delayMs(random), *table)) << "attempt " << attempt;
     ASSERT_EQ(table->RecordCount, 2) << "attempt " << attempt;
     int score = NumberOf((*table)[1], FieldId::HighScore);
     EXPECT_TRUE(score == 1 || score == 2) << "attempt " << attempt << ": " << score;
@@ -90,20 +93,8 @@ TEST(WriteBackKilled, TheNextStartLoadsTheOldRecordsOrTheNewOnes) {
   std::mt19937 random(20261231);
   std::uniform_int_distribution<int> delayMs(0, 60);
   for (int attempt = 1; attempt <= 30; ++attempt) {
-    std::string failure;
-    HANDLE loop = StartLoop(failure, true);
-    ASSERT_NE(loop, nullptr) << "the write-back loop did not start, attempt " << attempt << ": "
-                             << failure;
-    Sleep(static_cast<DWORD>(delayMs(random)));
-    TerminateProcess(loop, 9);
-    WaitForSingleObject(loop, 30000);
-    CloseHandle(loop);
-
     auto table = std::make_unique<UserTable>();
-    UserFile file;
-    LoadResult loaded = LoadUserFile(file, *table);
-    ASSERT_EQ(loaded.Outcome, LoadOutcome::Loaded)
-        << "attempt " << attempt << ": " << loaded.Failure.Detail;
+    ASSERT_NO_FATAL_FAILURE(KillThenStart(true, delayMs(random), *table)) << "attempt " << attempt;
     // All 500 with the second record's score 1, or the 499 from the second
     // on with its score 2.
     if (table->RecordCount == 500) {
