@@ -54,8 +54,6 @@ int main(int argc, char** argv) {
   int number = 0;
   for (const SamplePlayer& p : Players) {
     ++number;
-    UserRecord record;
-    record.Bytes.fill(0);
     UserFields fields;
     fields.Name = p.name;
     fields.LastPlayed = p.lastPlayed;
@@ -63,7 +61,7 @@ int main(int argc, char** argv) {
     fields.HighScore = p.highScore;
     fields.NextQuestion = p.nextQuestion;
     fields.Cumulative = p.cumulative;
-    EncodeRecord(fields, record);
+    UserRecord record = EncodeRecord(fields);
     // Player 16 carries a length byte above the name's capacity, as files
     // written by other tools sometimes do; it reads as all 25 cells.
     if (number == 16) record.Bytes[record_layout::NameLength] = 200;

@@ -89,9 +89,8 @@ void TakeImported(UserTable& table, const std::vector<UserFields>& records) {
   table.RecordCount = static_cast<int16_t>(records.size());
   for (int slot = 1; slot <= table.RecordCount; ++slot) {
     UserSlot& target = table[slot];
-    static_cast<UserFields&>(target) = records[slot - 1];
     // New records: the cells behind a short text hold nothing of the old ones.
-    target.Loaded = UserRecord{};
+    static_cast<UserFields&>(target) = records[slot - 1];
     target.Deleted = 0;
   }
   table.Modified = true;

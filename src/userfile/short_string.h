@@ -1,7 +1,9 @@
 // A text of at most Capacity single-byte characters, held as a length and
 // Capacity character cells, the way the user file stores its names and dates.
 // Assigning a longer text keeps its first Capacity characters. Cells past the
-// length are not part of the text.
+// length are not part of the text, but they are kept: a text read from a
+// record keeps the record's cells behind it, and writing it back puts them
+// where they were.
 #pragma once
 
 #include <array>
@@ -25,6 +27,14 @@ class ShortString {
     length_ = static_cast<uint8_t>(text.size() < Capacity ? text.size() : Capacity);
     for (int i = 0; i < length_; ++i) cells_[i] = text[i];
   }
+
+  // All Capacity cells and a length (at most Capacity), as a record holds them.
+  constexpr void AssignCells(const char* cells, int length) {
+    length_ = static_cast<uint8_t>(length < Capacity ? length : Capacity);
+    for (int i = 0; i < Capacity; ++i) cells_[i] = cells[i];
+  }
+  // Every cell, the text's and those behind it.
+  const std::array<char, Capacity>& Cells() const { return cells_; }
 
   constexpr int Length() const { return length_; }
   constexpr bool Empty() const { return length_ == 0; }

@@ -29,7 +29,6 @@ LoadResult DecodeRecords(const StopControl& stop, const std::string& path, const
     std::memcpy(record.Bytes.data(), bytes + at, RecordSize);
     UserSlot& target = table[slot];
     static_cast<UserFields&>(target) = DecodeRecord(record);
-    target.Loaded = record;
     target.Deleted = 0;
   } while (slot < table.RecordCount);
   return {};
@@ -51,8 +50,7 @@ size_t EncodeUnmarked(const UserTable& table, uint8_t* into) {
   size_t at = 0;
   for (int slot = 1; slot <= table.RecordCount; ++slot) {
     if (table[slot].Deleted != 0) continue;
-    UserRecord record = table[slot].Loaded;
-    EncodeRecord(table[slot], record);
+    UserRecord record = EncodeRecord(table[slot]);
     std::memcpy(into + at, record.Bytes.data(), RecordSize);
     at += RecordSize;
   }

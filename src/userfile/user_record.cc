@@ -27,16 +27,17 @@ void WriteLittleEndian(Int value, UserRecord& record, int offset) {
 
 template <int Capacity>
 ShortString<Capacity> ReadText(const UserRecord& record, int lengthOffset) {
-  int length = record.Bytes[lengthOffset];
-  if (length > Capacity) length = Capacity;
-  const auto* cells = reinterpret_cast<const char*>(&record.Bytes[lengthOffset + 1]);
-  return ShortString<Capacity>(std::string_view(cells, length));
+  ShortString<Capacity> text;
+  text.AssignCells(reinterpret_cast<const char*>(&record.Bytes[lengthOffset + 1]),
+                   record.Bytes[lengthOffset]);
+  return text;
 }
 
 template <int Capacity>
 void WriteText(const ShortString<Capacity>& text, UserRecord& record, int lengthOffset) {
   record.Bytes[lengthOffset] = static_cast<uint8_t>(text.Length());
-  for (int i = 0; i < text.Length(); ++i) record.Bytes[lengthOffset + 1 + i] = text.At(i);
+  const auto& cells = text.Cells();
+  for (int i = 0; i < Capacity; ++i) record.Bytes[lengthOffset + 1 + i] = cells[i];
 }
 
 }  // namespace
@@ -53,14 +54,16 @@ UserFields DecodeRecord(const UserRecord& record) {
   return fields;
 }
 
-void EncodeRecord(const UserFields& fields, UserRecord& record) {
+UserRecord EncodeRecord(const UserFields& fields) {
   using namespace record_layout;
+  UserRecord record;
   WriteText(fields.Name, record, NameLength);
   WriteLittleEndian(fields.TimesPlayed, record, TimesPlayed);
   WriteLittleEndian(fields.HighScore, record, HighScore);
   WriteLittleEndian(fields.NextQuestion, record, NextQuestion);
   WriteText(fields.LastPlayed, record, DateLength);
   WriteLittleEndian(fields.Cumulative, record, Cumulative);
+  return record;
 }
 
 int16_t AverageScore(int32_t cumulative, int16_t timesPlayed) {

@@ -42,13 +42,13 @@ struct UserFields {
 };
 
 // Reads the fields out of a record. A length byte above a text's capacity is
-// taken as the capacity.
+// taken as the capacity. Each text keeps all of its cells, so the record's
+// bytes behind a short text come back when it is encoded again.
 UserFields DecodeRecord(const UserRecord& record);
 
-// Stores the fields into a record. Of the two texts only the length byte and
-// the characters are stored; the cells behind a shorter text keep whatever
-// the record held there before.
-void EncodeRecord(const UserFields& fields, UserRecord& record);
+// The record that holds the fields: every byte, the cells behind a short
+// text being those the text keeps.
+UserRecord EncodeRecord(const UserFields& fields);
 
 // The average score that the record screen and the listing show: Cumulative
 // over TimesPlayed, truncated toward zero, as its low 16 bits. 0 when

@@ -17,11 +17,10 @@
 
 constexpr int MaxUsers = 500;
 
+// A record's fields (whose texts keep the cells the file had behind them, so
+// that a write-back gives an untouched record back byte for byte) and its mark.
 struct UserSlot : UserFields {
   uint8_t Deleted = 0;  // 1: left out of the next write-back
-  // The record's bytes as loaded. A write-back starts each record from
-  // these, so the cells behind a short text keep this record's own bytes.
-  UserRecord Loaded;
 };
 
 class UserTable {

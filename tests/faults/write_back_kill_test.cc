@@ -113,8 +113,10 @@ std::vector<unsigned char> NextStart(std::string& notice) {
   notice = r.Notice;
   if (r.Outcome != LoadOutcome::Loaded) return {};
   std::vector<unsigned char> bytes;
-  for (int slot = 1; slot <= table.RecordCount; ++slot)
-    bytes.insert(bytes.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+  for (int slot = 1; slot <= table.RecordCount; ++slot) {
+    const UserRecord record = EncodeRecord(table[slot]);
+    bytes.insert(bytes.end(), record.Bytes.begin(), record.Bytes.end());
+  }
   return bytes;
 }
 

@@ -184,9 +184,10 @@ void RepairThroughEveryFault(FileDamage damage) {
     table.RecordCount = 2;
     auto players = Players(2);
     for (int slot = 1; slot <= 2; ++slot) {
-      Bytes record = RecordBytes(players[slot - 1]);
-      std::copy(record.begin(), record.end(), table[slot].Loaded.Bytes.begin());
-      static_cast<UserFields&>(table[slot]) = DecodeRecord(table[slot].Loaded);
+      Bytes bytes = RecordBytes(players[slot - 1]);
+      UserRecord record;
+      std::copy(bytes.begin(), bytes.end(), record.Bytes.begin());
+      static_cast<UserFields&>(table[slot]) = DecodeRecord(record);
     }
     plan.Arm(fault, call);
     RepairResult r = RepairUserFile(userFile, table, damage);
@@ -239,8 +240,10 @@ Bytes LoadedBytes(LoadAccess access, std::string& notice) {
   notice = r.Notice;
   if (r.Outcome != LoadOutcome::Loaded) return {};
   Bytes bytes;
-  for (int slot = 1; slot <= table.RecordCount; ++slot)
-    bytes.insert(bytes.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+  for (int slot = 1; slot <= table.RecordCount; ++slot) {
+    const UserRecord record = EncodeRecord(table[slot]);
+    bytes.insert(bytes.end(), record.Bytes.begin(), record.Bytes.end());
+  }
   return bytes;
 }
 
@@ -331,9 +334,8 @@ TEST(FileRulesChanges, AChangeDuringTheFlushIsKeptAndNothingIsWritten) {
         ASSERT_EQ(WriteUserTable(userFile, table, WriteBackMode::CompareFirst).Outcome,
                   WriteBackOutcome::Written);
         size_t at = 0;
-        for (int call = 1; (at = plan.Trace.find(std::to_string(call) + ":", at)) !=
-                           std::string::npos;
-             ++call)
+        for (int call = 1;
+             (at = plan.Trace.find(std::to_string(call) + ":", at)) != std::string::npos; ++call)
           if (plan.Trace.compare(at, std::to_string(call).size() + 6,
                                  std::to_string(call) + ":Flush") == 0)
             flushes.push_back(call);

@@ -646,7 +646,8 @@ TEST_F(UserFileTest, AnotherUsersJournalIsNeverIgnored) {
   LeaveRootsJournal(old);
   const auto torn = ReadBytes(UserFileName);
   for (mode_t journalMode : {0600, 0644}) {
-    SCOPED_TRACE(journalMode == 0600 ? "one that nobody may not read" : "one that nobody may only read");
+    SCOPED_TRACE(journalMode == 0600 ? "one that nobody may not read"
+                                     : "one that nobody may only read");
     chmod(".QUIZMAR.USR.journal", journalMode);
     int status = RunInChild([&] {
       if (!DropToNobody()) return 99;

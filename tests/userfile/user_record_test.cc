@@ -60,16 +60,17 @@ TEST(UserRecord, CumulativeBytesAreLittleEndian) {
   EXPECT_EQ(DecodeRecord(ToRecord(bytes)).Cumulative, 1000000);
 }
 
-TEST(UserRecord, EncodeStoresLengthAndCharactersOnly) {
-  UserRecord record = ToRecord(std::vector<unsigned char>(45, 0xAA));
-  UserFields f;
+TEST(UserRecord, EncodeWritesEveryByteAndTheCellsATextKeptBehindIt) {
+  // Read from a record of 0xAA bytes, each text keeps the record's cells:
+  // assigning a shorter text leaves those behind it as they were.
+  UserFields f = DecodeRecord(ToRecord(std::vector<unsigned char>(45, 0xAA)));
   f.Name = "BOB";
   f.LastPlayed = "1/2";
   f.TimesPlayed = -1;
   f.HighScore = 0x1234;
   f.NextQuestion = 7;
   f.Cumulative = 1000000;
-  EncodeRecord(f, record);
+  UserRecord record = EncodeRecord(f);
 
   std::vector<unsigned char> expected(45, 0xAA);
   expected[0] = 3, expected[1] = 'B', expected[2] = 'O', expected[3] = 'B';
@@ -79,12 +80,17 @@ TEST(UserRecord, EncodeStoresLengthAndCharactersOnly) {
   expected[32] = 3, expected[33] = '1', expected[34] = '/', expected[35] = '2';
   expected[41] = 0x40, expected[42] = 0x42, expected[43] = 0x0F, expected[44] = 0x00;
   EXPECT_EQ(std::vector<unsigned char>(record.Bytes.begin(), record.Bytes.end()), expected);
+
+  // Fields made afresh hold nothing behind their texts.
+  UserFields fresh;
+  fresh.Name = "BOB";
+  const UserRecord clean = EncodeRecord(fresh);
+  EXPECT_EQ(std::count(clean.Bytes.begin() + 4, clean.Bytes.end(), 0), 41);
 }
 
 TEST(UserRecord, OverlongLengthBytesAreWrittenBackAsTheCapacity) {
-  UserRecord record = ToRecord(RecordBytes(
-      {.name = std::string(25, 'X'), .date = "ABCDEFGH", .nameLength = 200, .dateLength = 77}));
-  EncodeRecord(DecodeRecord(record), record);
+  UserRecord record = EncodeRecord(DecodeRecord(ToRecord(RecordBytes(
+      {.name = std::string(25, 'X'), .date = "ABCDEFGH", .nameLength = 200, .dateLength = 77}))));
   EXPECT_EQ(record.Bytes[0], 25);
   EXPECT_EQ(record.Bytes[32], 8);
 }

@@ -362,8 +362,10 @@ TEST_F(WriteBackTest, ALoadRacingAnUnlockedWriterSeesOneWholeVersionOrSaysItKeep
     ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
     ASSERT_TRUE(table.RecordCount == 30 || table.RecordCount == 200) << table.RecordCount;
     std::vector<unsigned char> seen;
-    for (int slot = 1; slot <= table.RecordCount; ++slot)
-      seen.insert(seen.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+    for (int slot = 1; slot <= table.RecordCount; ++slot) {
+      const UserRecord record = EncodeRecord(table[slot]);
+      seen.insert(seen.end(), record.Bytes.begin(), record.Bytes.end());
+    }
     EXPECT_EQ(seen, table.RecordCount == 30 ? shorter : longer);
     ++loaded;
   }

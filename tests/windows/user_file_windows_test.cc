@@ -41,8 +41,10 @@ TEST_F(LoadTest, LoadsEveryRecordWithItsOwnBytes) {
   ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
   ASSERT_EQ(table.RecordCount, 4);
   std::vector<unsigned char> loaded;
-  for (int slot = 1; slot <= 4; ++slot)
-    loaded.insert(loaded.end(), table[slot].Loaded.Bytes.begin(), table[slot].Loaded.Bytes.end());
+  for (int slot = 1; slot <= 4; ++slot) {
+    const UserRecord record = EncodeRecord(table[slot]);
+    loaded.insert(loaded.end(), record.Bytes.begin(), record.Bytes.end());
+  }
   EXPECT_EQ(loaded, bytes);
   EXPECT_EQ(DescribeFields(table[3].Name.View(), table[3].TimesPlayed, table[3].HighScore,
                            table[3].NextQuestion, table[3].LastPlayed.View(), table[3].Cumulative),
