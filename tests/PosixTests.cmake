@@ -4,6 +4,7 @@
 
 add_executable(userfile_tests
   userfile/user_record_test.cc
+  userfile/user_table_test.cc
   userfile/user_file_test.cc
   userfile/write_back_test.cc
 )

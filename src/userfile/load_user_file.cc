@@ -263,8 +263,11 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
     r.Notice = std::move(notice);
     return r;
   }
-  if (LoadResult r = DecodeRecords(stop, path, bytes.data(), count, table);
-      r.Outcome != LoadOutcome::Loaded) {
+  // The table decodes its records from the bytes that the remembered file
+  // keeps for the comparison: one copy of them.
+  bytes.resize(count);
+  auto loaded = std::make_shared<const ByteBuffer>(std::move(bytes));
+  if (LoadResult r = TakeRecords(stop, path, loaded, table); r.Outcome != LoadOutcome::Loaded) {
     r.Notice = std::move(notice);
     return r;
   }
@@ -272,7 +275,6 @@ LoadResult LoadUserFile(UserFile& userFile, UserTable& table, LoadAccess access)
   remembered.Status = status;
   // A load starts a session: its first write-back keeps the backup.
   state.BackupKept = false;
-  bytes.resize(count);
-  remembered.Bytes = std::move(bytes);
+  remembered.Bytes = std::move(loaded);
   return {LoadOutcome::Loaded, {}, std::move(notice)};
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ struct RememberedFile {
   FolderRef Folder;
   std::string Name;
   FileStatus Status;
-  ByteBuffer Bytes;
+  // As loaded (shared with the table, which decodes its records from them)
+  // or as the last write-back wrote them.
+  std::shared_ptr<const ByteBuffer> Bytes = std::make_shared<const ByteBuffer>();
 };
 
 // The backup's name in the file's folder.

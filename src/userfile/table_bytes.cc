@@ -2,35 +2,21 @@
 #include "userfile/table_bytes.h"
 
 #include <cstring>
+#include <utility>
 
 #include "userfile/check_places.h"
 #include "userfile/host_failure.h"
 
-LoadResult DecodeRecords(const StopControl& stop, const std::string& path, const uint8_t* bytes,
-                         size_t count, UserTable& table) {
-  table.RecordCount = static_cast<int16_t>(count / RecordSize);
-  // One record is taken before the count is looked at, so a file without a
-  // whole record fails here as a short read.
-  int slot = 0;
-  do {
-    ++slot;
-    if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}, {}};
-    size_t at = static_cast<size_t>(slot - 1) * RecordSize;
-    if (at + RecordSize > count) {
-      // A failure while a stop is pending counts as the stop.
-      if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}, {}};
-      return {LoadOutcome::Failed,
-              Failure(error_number::ShortRead, place::LoadRead,
-                      path + " ended inside record " + std::to_string(slot) +
-                          (slot == 1 ? ": it holds no whole record." : ".")),
-              {}};
-    }
-    UserRecord record;
-    std::memcpy(record.Bytes.data(), bytes + at, RecordSize);
-    UserSlot& target = table[slot];
-    static_cast<UserFields&>(target) = DecodeRecord(record);
-    target.Deleted = 0;
-  } while (slot < table.RecordCount);
+LoadResult TakeRecords(const StopControl& stop, const std::string& path,
+                       std::shared_ptr<const ByteBuffer> bytes, UserTable& table) {
+  if (stop.StopRequested()) return {LoadOutcome::Interrupted, {}, {}};
+  if (bytes->size() < static_cast<size_t>(RecordSize))
+    return {LoadOutcome::Failed,
+            Failure(error_number::ShortRead, place::LoadRead,
+                    path + " ended inside record 1: it holds no whole record."),
+            {}};
+  const auto count = static_cast<int16_t>(bytes->size() / RecordSize);
+  table.TakeLoaded(std::move(bytes), count);
   return {};
 }
 

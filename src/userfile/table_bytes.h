@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "userfile/stop_control.h"
@@ -14,11 +15,12 @@
 // One more record than the table holds shows that a file is too long.
 constexpr size_t LoadCapacity = (MaxUsers + 1) * RecordSize;
 
-// Decodes the records of the bytes read into slots 1 to RecordCount, each
-// through a record of its own; every slot keeps its bytes as loaded. path:
-// for the sentence of a file without a whole record.
-LoadResult DecodeRecords(const StopControl& stop, const std::string& path, const uint8_t* bytes,
-                         size_t count, UserTable& table);
+// Gives the table the whole records of the bytes read as slots 1 to
+// RecordCount, each decoded when it is first reached; a file without a
+// whole record fails, its sentence naming path (or, with a stop pending,
+// counts as the stop).
+LoadResult TakeRecords(const StopControl& stop, const std::string& path,
+                       std::shared_ptr<const ByteBuffer> bytes, UserTable& table);
 
 // The slots that the write-back keeps.
 int CountUnmarked(const UserTable& table);

@@ -38,5 +38,5 @@ std::string UserFile::BackupPath() const {
 }
 
 int UserFile::TrailingBytes() const {
-  return static_cast<int>(state_->Remembered.Bytes.size() % RecordSize);
+  return static_cast<int>(state_->Remembered.Bytes->size() % RecordSize);
 }

@@ -3,16 +3,23 @@
 // them. The program owns one table for the whole run and passes it to the
 // code that reads or changes it.
 //
-// The table holds as many slots as it has records, never room for
-// MaxUsers whatever the file's size: the slots are made when the first one
-// beyond those there is reached, all RecordCount of them at once.
+// A load hands the table the file's bytes as read, which the remembered
+// file shares for its comparison, and each slot is decoded from them when
+// it is first reached: a first screen touches the memory of the records it
+// shows, not of all of them. Once every loaded record has been reached the
+// table lets the bytes go. The room for the slots is as many as the table
+// has records (or as the slot filled, up to MaxUsers), never MaxUsers
+// whatever the file's size, and it is not filled before it is used.
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "userfile/byte_buffer.h"
 #include "userfile/user_record.h"
 
 constexpr int MaxUsers = 500;
@@ -25,30 +32,48 @@ struct UserSlot : UserFields {
 
 class UserTable {
  public:
-  // Slot 1 to RecordCount (to MaxUsers while it is being filled).
-  UserSlot& operator[](int slot) {
-    assert(slot >= 1 && slot <= MaxUsers);
-    if (static_cast<size_t>(slot) > slots_.size()) MakeSlots(slot);
-    return slots_[slot - 1];
-  }
-  // Slot 1 to RecordCount, once filled.
+  UserTable() = default;
+  UserTable(const UserTable&) = delete;
+  UserTable& operator=(const UserTable&) = delete;
+
+  // Slot 1 to RecordCount (to MaxUsers while it is being filled); a slot
+  // not filled yet holds a loaded record, or empty fields.
+  UserSlot& operator[](int slot) { return Reach(slot); }
+  // Slot 1 to RecordCount, once filled. Decoding a loaded record on the way
+  // is not a change to the table.
   const UserSlot& operator[](int slot) const {
-    assert(slot >= 1 && static_cast<size_t>(slot) <= slots_.size());
-    return slots_[slot - 1];
+    assert(slot <= RecordCount || static_cast<size_t>(slot) <= reached_.size());
+    return Reach(slot);
   }
+
+  // Takes the whole records at the start of a load's bytes as slots 1 to
+  // count, each to be decoded when first reached; what was in the table
+  // before is gone.
+  void TakeLoaded(std::shared_ptr<const ByteBuffer> bytes, int16_t count);
 
   int16_t RecordCount = 0;  // records loaded; fixed after the load
   bool Modified = false;    // the table holds changes not yet written
 
  private:
-  // Room for the slots up to RecordCount, or up to slot if that is more;
-  // exactly that room, not the doubling a vector grows by.
-  void MakeSlots(int slot) {
-    size_t count = static_cast<size_t>(slot > RecordCount ? slot : RecordCount);
-    if (count > static_cast<size_t>(MaxUsers)) count = MaxUsers;
-    slots_.reserve(count);
-    slots_.resize(count);
-  }
+  // Room for one slot, left unfilled until the slot is reached.
+  struct alignas(UserSlot) SlotRoom {
+    unsigned char Bytes[sizeof(UserSlot)];
+  };
 
-  std::vector<UserSlot> slots_;
+  UserSlot& Reach(int slot) const;
+  // Room up to RecordCount, or up to slot if that is more (never beyond
+  // MaxUsers); the slots reached so far are kept.
+  void MakeRoom(int slot) const;
+
+  // A decoded slot holds only plain values, so it is copied and dropped as
+  // its bytes are.
+  static_assert(std::is_trivially_copyable_v<UserSlot> &&
+                std::is_trivially_destructible_v<UserSlot>);
+
+  // The bytes slots are decoded from, and how many of them are still to be.
+  mutable std::shared_ptr<const ByteBuffer> loaded_;
+  mutable int loadedCount_ = 0;
+  mutable int unreached_ = 0;
+  mutable std::unique_ptr<SlotRoom[]> room_;
+  mutable std::vector<uint8_t> reached_;  // 1 for each slot filled
 };

@@ -1,6 +1,8 @@
 // WriteUserTable: the check before writing, the backup copy when one is
 // kept, and the choice of strategy. Only a write-back that succeeds updates
 // the remembered file; one that fails leaves the table in a rescue copy.
+#include <memory>
+
 #include "userfile/path_words.h"
 #include "userfile/write_back_steps.h"
 
@@ -63,7 +65,7 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
       return WriteFailed(stop, SystemFailure(calls, code, FileOperation::Close, place::WriteClose,
                                              "could not close " + state.Path));
   state.Remembered.Status = written;
-  state.Remembered.Bytes = std::move(bytes);
+  state.Remembered.Bytes = std::make_shared<const ByteBuffer>(std::move(bytes));
   table.Modified = false;
   return {};
 }

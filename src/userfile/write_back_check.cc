@@ -19,7 +19,7 @@ const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
 StepResult CompareWithLoaded(UserFile::State& state, FileId file, bool& same) {
   FileCalls& calls = *state.Calls;
   // One byte more than the remembered bytes shows a file that grew.
-  const ByteBuffer& remembered = state.Remembered.Bytes;
+  const ByteBuffer& remembered = *state.Remembered.Bytes;
   const size_t room = remembered.size() + 1;
   std::unique_ptr<uint8_t[]> onDisk(new uint8_t[room]);
   size_t count = 0;

@@ -1,0 +1,45 @@
+// The table's slots, made and decoded as they are reached.
+#include "userfile/user_table.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+void UserTable::TakeLoaded(std::shared_ptr<const ByteBuffer> bytes, int16_t count) {
+  assert(count >= 0 && count <= MaxUsers && bytes->size() >= size_t(count) * RecordSize);
+  room_.reset();
+  reached_.clear();
+  RecordCount = count;
+  loadedCount_ = count;
+  unreached_ = count;
+  loaded_ = count > 0 ? std::move(bytes) : nullptr;
+}
+
+UserSlot& UserTable::Reach(int slot) const {
+  assert(slot >= 1 && slot <= MaxUsers);
+  if (static_cast<size_t>(slot) > reached_.size()) MakeRoom(slot);
+  const size_t at = static_cast<size_t>(slot - 1);
+  void* room = room_[at].Bytes;
+  if (reached_[at] == 0) {
+    UserSlot* fresh = ::new (room) UserSlot;
+    if (slot <= loadedCount_) {
+      UserRecord record;
+      std::memcpy(record.Bytes.data(), loaded_->data() + at * RecordSize, RecordSize);
+      static_cast<UserFields&>(*fresh) = DecodeRecord(record);
+      if (--unreached_ == 0) loaded_.reset();
+    }
+    reached_[at] = 1;
+  }
+  return *std::launder(static_cast<UserSlot*>(room));
+}
+
+void UserTable::MakeRoom(int slot) const {
+  size_t count = static_cast<size_t>(slot > RecordCount ? slot : RecordCount);
+  if (count > static_cast<size_t>(MaxUsers)) count = MaxUsers;
+  // Not value-initialised: only the slots reached are ever written.
+  std::unique_ptr<SlotRoom[]> room(new SlotRoom[count]);
+  for (size_t i = 0; i < reached_.size(); ++i)
+    if (reached_[i] != 0) std::memcpy(room[i].Bytes, room_[i].Bytes, sizeof(SlotRoom));
+  room_ = std::move(room);
+  reached_.resize(count, 0);
+}

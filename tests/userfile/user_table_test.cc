@@ -1,0 +1,53 @@
+// The table's slots: decoded from the loaded bytes when reached, kept when
+// the room grows, and the bytes let go once every record has been reached.
+#include "userfile/user_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/players.h"
+#include "support/record_bytes.h"
+
+namespace {
+
+std::string Describe(const UserFields& f) {
+  return DescribeFields(f.Name.View(), f.TimesPlayed, f.HighScore, f.NextQuestion,
+                        f.LastPlayed.View(), f.Cumulative);
+}
+
+TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
+  const auto players = NumberedPlayers(3, PlayerTexts::Short);
+  const auto bytes = FileBytes(players);
+  auto loaded = std::make_shared<const ByteBuffer>(bytes.begin(), bytes.end());
+  UserTable table;
+  table.TakeLoaded(loaded, 3);
+  const auto expected = DescribeRecords(players);
+
+  table[2].HighScore = 1234;
+  table[2].Deleted = 1;
+  EXPECT_EQ(loaded.use_count(), 2) << "records 1 and 3 are still to be decoded";
+  // Room beyond the loaded records (as an import fills it) keeps what was
+  // reached; the new slots hold empty fields.
+  table[5].Name = "NEW";
+  EXPECT_EQ(table[2].HighScore, 1234);
+  EXPECT_EQ(table[2].Deleted, 1);
+  EXPECT_EQ(Describe(table[4]), Describe(UserFields{}));
+  EXPECT_EQ(Describe(table[1]), expected[0]);
+  EXPECT_EQ(Describe(table[3]), expected[2]);
+  // An untouched record encodes as it was loaded, the cells behind its short
+  // texts included.
+  const UserRecord third = EncodeRecord(table[3]);
+  EXPECT_EQ(std::vector<unsigned char>(third.Bytes.begin(), third.Bytes.end()),
+            std::vector<unsigned char>(bytes.begin() + 2 * RecordSize, bytes.end()));
+  EXPECT_EQ(table[3].Deleted, 0);
+  EXPECT_EQ(loaded.use_count(), 1) << "every loaded record is decoded: the bytes are let go";
+
+  // A load starts the table afresh.
+  table.TakeLoaded(loaded, 1);
+  EXPECT_EQ(Describe(table[1]), expected[0]);
+  EXPECT_EQ(table.RecordCount, 1);
+}
+
+}  // namespace
