@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "signals/crash_cleanup.h"
@@ -23,6 +24,17 @@
 #include "userfile/retrying_posix.h"
 
 namespace {
+
+// A path made absolute with its links resolved (realpath), null with errno
+// set if it cannot be. Made to its own length rather than in a PATH_MAX
+// buffer on the stack, which the load would touch for a few bytes' use.
+struct ResolvedPath {
+  explicit ResolvedPath(const std::string& path) : Text(realpath(path.c_str(), nullptr)) {}
+  ~ResolvedPath() { std::free(Text); }
+  ResolvedPath(const ResolvedPath&) = delete;
+  ResolvedPath& operator=(const ResolvedPath&) = delete;
+  char* const Text;
+};
 
 long long Nanoseconds(const struct timespec& t) {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
@@ -62,8 +74,9 @@ class PosixFileCalls final : public FileCalls {
   int ResolveFolder(const std::string& path, FileId, FolderRef& folder,
                     std::string& name) override {
     folder = {};
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) return errno;
+    const ResolvedPath resolvedPath(path);
+    char* resolved = resolvedPath.Text;
+    if (resolved == nullptr) return errno;
     char* slash = std::strrchr(resolved, '/');
     if (std::strlen(slash + 1) > NAME_MAX) return ENAMETOOLONG;
     name = slash + 1;
@@ -76,9 +89,9 @@ class PosixFileCalls final : public FileCalls {
 
   int OpenFolderOf(const std::string& path, FolderRef& folder) override {
     folder = {};
-    char resolved[PATH_MAX];
-    if (realpath(FolderAsGiven(path).c_str(), resolved) == nullptr) return errno;
-    return OpenFolder(resolved, folder);
+    const ResolvedPath resolved(FolderAsGiven(path));
+    if (resolved.Text == nullptr) return errno;
+    return OpenFolder(resolved.Text, folder);
   }
 
   bool FolderIsGone(const std::string& path) override {
