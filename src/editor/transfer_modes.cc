@@ -126,7 +126,8 @@ RunEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResul
           "; nothing was written.");
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
-  std::string records = std::to_string(table.RecordCount) + " records";
+  std::string records =
+      std::to_string(table.RecordCount) + (table.RecordCount == 1 ? " record" : " records");
   if (damage == FileDamage::Missing) {
     Say(path + " was not there; wrote a new one with " + records + ".");
   } else {

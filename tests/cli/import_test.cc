@@ -266,6 +266,13 @@ TEST(Import, RebuildsAFileTheEditorCannotLoad) {
       }
     }
   }
+  // One record is said as one.
+  TempFolder folder;
+  WriteText("in.csv",
+            "Name,LastPlayed,HighScore,Cumulative,TimesPlayed,NextQuestion\n\"A\",\"\",1,2,3,4\n");
+  ProgramRun run = RunProgram({USREDIT_BINARY, "--import=in.csv"}, fs::current_path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "usredit: QUIZMAR.USR was not there; wrote a new one with 1 record.\n");
 }
 
 TEST(Import, DoesNotRebuildWhatIsNotAMissingOrDamagedFile) {
