@@ -26,8 +26,8 @@ MaybeEnd WriteBackUnattended(UserFile& file, UserTable& table, int trailingBytes
   }
   if (file.KeepsBackup()) Say("kept the old file as " + file.BackupPath() + ".");
   if (trailingBytes > 0)
-    Say("dropped the " + std::to_string(trailingBytes) + " bytes after the last whole record of " +
-        path + ".");
+    Say("dropped the " + std::to_string(trailingBytes) + (trailingBytes == 1 ? " byte" : " bytes") +
+        " after the last whole record of " + path + ".");
   return std::nullopt;
 }
 

@@ -445,7 +445,7 @@ TEST(Import, BackupKeepsTheOldBytesAndReplacesAnOlderBackup) {
   ASSERT_TRUE(Succeeded(run));
   EXPECT_EQ(run.err,
             "usredit: kept the old file as games/players.BAK.\n"
-            "usredit: dropped the 1 bytes after the last whole record of games/players.usr.\n"
+            "usredit: dropped the 1 byte after the last whole record of games/players.usr.\n"
             "usredit: wrote 1 record to games/players.usr.\n");
   EXPECT_EQ(ReadBytes("games/players.BAK"), old);
   EXPECT_EQ(fs::status("games/players.BAK").permissions(),
