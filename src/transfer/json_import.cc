@@ -86,11 +86,16 @@ class RecordReader {
   }
 
  private:
-  bool Scalar(JsonValue value);
+  bool Scalar(JsonValue&& value);
   bool Open(bool object);
   bool Close();
   bool Stop(const std::string& sentence);
   RecordFaults Faults() { return RecordFaults(faults_, "index", count_ - 1); }
+  // The last key, as a fault quotes it. A field's name is short and plain:
+  // quoted, it stays as it is.
+  std::string KeyShown() const {
+    return field_ ? std::string(RecordFields[*field_].ColumnName) : otherKey_;
+  }
   void CheckRecord();
 
   ImportOutcome& outcome_;
@@ -102,7 +107,7 @@ class RecordReader {
   bool inRecord_ = false;  // depth 2 is an object, not a wrong element
   bool stopped_ = false;
   std::optional<size_t> field_;  // the field the last key named; none for another key
-  std::string keyShown_;         // the last key, as a fault quotes it
+  std::string otherKey_;         // the last key that names no field, as a fault quotes it
   std::array<std::optional<JsonValue>, RecordFields.size()> values_;
   // A field given more than once is one fault, however often it repeats.
   std::array<bool, RecordFields.size()> repeated_{};
@@ -134,8 +139,9 @@ bool RecordReader::Open(bool object) {
     return true;
   }
   // Deeper than any record needs: stopped before anything is built from it.
+  std::string key = inRecord_ ? KeyShown() : "";
   std::string what =
-      inRecord_ ? "\"" + keyShown_ + "\" holds an array or object" : "it holds an array or object";
+      inRecord_ ? "\"" + key + "\" holds an array or object" : "it holds an array or object";
   return Stop("index " + std::to_string(count_ - 1) + ": " + what +
               "; a record holds only texts and numbers. The rest of the file was not read.");
 }
@@ -148,12 +154,11 @@ bool RecordReader::Close() {
 
 bool RecordReader::key(std::string& name) {
   field_.reset();
-  for (size_t f = 0; f < RecordFields.size(); ++f)
+  for (size_t f = 0; f < RecordFields.size() && !field_; ++f)
     if (RecordFields[f].ColumnName == name) field_ = f;
-  // A field's name is short and plain: quoted, it stays as it is.
-  keyShown_ = field_ ? std::string(RecordFields[*field_].ColumnName) : Quoted(name);
   if (!field_) {
-    Faults().Add("\"" + keyShown_ + "\" is not one of the six fields.");
+    otherKey_ = Quoted(name);
+    Faults().Add("\"" + otherKey_ + "\" is not one of the six fields.");
   } else if (values_[*field_] && !repeated_[*field_]) {
     repeated_[*field_] = true;
     Faults().Add(std::string(RecordFields[*field_].ColumnName) + " is given twice.");
@@ -161,7 +166,7 @@ bool RecordReader::key(std::string& name) {
   return true;
 }
 
-bool RecordReader::Scalar(JsonValue value) {
+bool RecordReader::Scalar(JsonValue&& value) {
   if (depth_ == 0) return Stop("it must be a JSON array of records, [ {...}, ... ].");
   if (depth_ == 1) {
     ++count_;

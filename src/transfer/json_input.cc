@@ -2,6 +2,7 @@
 // string every byte is given, so only the blanks between values are cut.
 #include "transfer/json_input.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -12,6 +13,13 @@ namespace {
 bool IsBlank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
+
+// The bytes that end a string's plain run: its closing quote and a backslash.
+constexpr std::array<bool, 256> EndsPlainRun = [] {
+  std::array<bool, 256> ends{};
+  ends['"'] = ends['\\'] = true;
+  return ends;
+}();
 
 // The number after `label` in the sentence, and where it stands; false if
 // there is none.
@@ -29,16 +37,8 @@ bool NumberAfter(const std::string& sentence, const std::string& label, size_t& 
 
 }  // namespace
 
-void JsonInput::Place::Pass(char byte) {
-  if (byte == '\n') {
-    ++Lines;
-    Column = 0;
-  } else {
-    ++Column;
-  }
-}
-
 void JsonInput::Place::Pass(const char* bytes, size_t count) {
+  if (count == 0) return;  // an empty span may stand nowhere
   const char* end = bytes + count;
   const char* lineStart = nullptr;
   for (const char* p = bytes;
@@ -49,72 +49,95 @@ void JsonInput::Place::Pass(const char* bytes, size_t count) {
   Column = lineStart == nullptr ? Column + count : static_cast<size_t>(end - lineStart);
 }
 
-JsonInput::JsonInput(ImportText& text) : text_(text), block_(new char[ImportText::BlockSize]) {
-  at_ = end_ = block_.get();
-  NextBlock();
+JsonInput::JsonInput(ImportText& text) : text_(text) {
+  NextSpan();
 }
 
-void JsonInput::Drop(char byte, size_t kept) {
+size_t JsonInput::Given(std::string_view in) {
+  // The state is kept in locals while the bytes are looked at; a string is
+  // passed through to its closing quote, looking only for it and for
+  // backslashes.
+  const char* bytes = in.data();
+  size_t count = in.size();
+  bool inString = inString_;
+  size_t blanks = blanks_;
+  size_t given = 0;
+  if (escaped_ && count > 0) {
+    escaped_ = false;
+    given = 1;
+  }
+  while (given < count) {
+    if (inString) {
+      while (given < count && !EndsPlainRun[static_cast<unsigned char>(bytes[given])]) ++given;
+      if (given == count) break;
+      if (bytes[given] == '"') {
+        inString = false;
+        ++given;
+      } else if (given + 1 < count) {
+        given += 2;
+      } else {
+        escaped_ = true;
+        given = count;
+      }
+      continue;
+    }
+    char byte = bytes[given];
+    if (IsBlank(byte)) {
+      if (blanks >= KeptBlanks) break;
+      ++blanks;
+    } else {
+      blanks = 0;
+      if (byte == '"') inString = true;
+    }
+    ++given;
+  }
+  // A byte given after a cut run is not a blank: the run has ended.
+  if (given > 0) dropping_ = false;
+  inString_ = inString;
+  blanks_ = blanks;
+  return given;
+}
+
+size_t JsonInput::Dropped(std::string_view in) {
   if (!dropping_) {
     // Where the text stands: as many lines on as after the last cut, and on
     // the line of that cut, as many columns on as well.
-    Place parser = parser_;
-    parser.Pass(block_.get(), kept);
-    Place inText = parser;
+    Place inText = parser_;
     if (cutCount_ > 0) {
       const Cut& last = cuts_[1];
       inText.Lines += last.Text.Lines - last.Parser.Lines;
-      if (parser.Lines == last.Parser.Lines)
-        inText.Column = last.Text.Column + (parser.Column - last.Parser.Column);
+      if (parser_.Lines == last.Parser.Lines)
+        inText.Column = last.Text.Column + (parser_.Column - last.Parser.Column);
     }
     cuts_[0] = cuts_[1];
-    cuts_[1] = {given_ + kept, parser, inText};
+    cuts_[1] = {given_, parser_, inText};
     if (cutCount_ < 2) ++cutCount_;
     dropping_ = true;
   }
-  cuts_[1].Text.Pass(byte);
+  size_t dropped = 0;
+  while (dropped < in.size() && IsBlank(in[dropped])) ++dropped;
+  cuts_[1].Text.Pass(in.data(), dropped);
+  return dropped;
 }
 
-void JsonInput::EndDrop() {
-  dropping_ = false;
-  blanks_ = 0;
-}
-
-void JsonInput::NextBlock() {
-  size_t given = static_cast<size_t>(end_ - block_.get());
-  parser_.Pass(block_.get(), given);
-  given_ += given;
-  char* out = block_.get();
-  // A text given whole is looked at a block's worth at a time.
-  auto next = [this] { return text_.Available().substr(0, ImportText::BlockSize); };
-  for (std::string_view in = next(); out == block_.get() && !in.empty(); in = next()) {
-    for (char byte : in) {
-      if (inString_) {
-        if (escaped_) {
-          escaped_ = false;
-        } else if (byte == '\\') {
-          escaped_ = true;
-        } else if (byte == '"') {
-          inString_ = false;
-        }
-      } else if (IsBlank(byte)) {
-        if (blanks_ >= KeptBlanks) {
-          Drop(byte, static_cast<size_t>(out - block_.get()));
-          continue;
-        }
-        ++blanks_;
-      } else {
-        if (dropping_) EndDrop();
-        blanks_ = 0;
-        if (byte == '"') inString_ = true;
-      }
-      *out++ = byte;
+std::string_view JsonInput::NextSpan() {
+  parser_.Pass(span_.data(), span_.size());
+  given_ += span_.size();
+  text_.Skip(span_.size());
+  span_ = {};
+  for (std::string_view in = text_.Available(); !in.empty(); in = text_.Available()) {
+    size_t given = Given(in);
+    if (given > 0) {
+      span_ = in.substr(0, given);
+      break;
     }
-    text_.Skip(in.size());
+    text_.Skip(Dropped(in));
   }
-  if (out == block_.get() && dropping_) EndDrop();
-  at_ = block_.get();
-  end_ = out;
+  if (span_.empty() && dropping_) {
+    dropping_ = false;
+    blanks_ = 0;
+  }
+  return span_;
 }
 
 std::string JsonInput::AsInText(std::string sentence, size_t position) const {

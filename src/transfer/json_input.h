@@ -4,14 +4,15 @@
 // reads before a value until the value starts, so a text padded with
 // megabytes of blanks would be held whole; cut short, the parse is the same,
 // and the place a fault names is put back to the place in the text as it
-// was. The bytes are looked at a block at a time, and the parser reads them
-// from the block as from any array.
+// was. The parser reads the bytes where the text holds them, a span at a
+// time: a span ends at the end of the bytes read so far or at a blank that
+// is cut, so nothing is copied.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "transfer/import_text.h"
 
@@ -24,7 +25,8 @@ class JsonInput {
   explicit JsonInput(ImportText& text);
 
   // The bytes as the parser's input adapter takes them: an input iterator
-  // over the text, equal to the end one once the text has ended.
+  // over the text, equal to the end one once the text has ended. It reads
+  // its span itself and asks the input for the next only at the span's end.
   class Iterator {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -34,17 +36,23 @@ class JsonInput {
     using reference = char;
 
     Iterator() = default;
-    explicit Iterator(JsonInput* input) : input_(input) {}
-    char operator*() const { return *input_->at_; }
+    explicit Iterator(JsonInput* input) : input_(input) { Take(input->span_); }
+    char operator*() const { return *at_; }
     Iterator& operator++() {
-      if (++input_->at_ == input_->end_) input_->NextBlock();
+      if (++at_ == end_) Take(input_->NextSpan());
       return *this;
     }
-    bool operator==(const Iterator& other) const { return Ended() == other.Ended(); }
+    // The end iterator, and one whose text has ended, stand nowhere.
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
 
    private:
-    bool Ended() const { return input_ == nullptr || input_->at_ == input_->end_; }
+    void Take(std::string_view span) {
+      at_ = span.empty() ? nullptr : span.data();
+      end_ = at_ == nullptr ? nullptr : at_ + span.size();
+    }
     JsonInput* input_ = nullptr;
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
   };
 
   Iterator begin() { return Iterator(this); }
@@ -62,7 +70,6 @@ class JsonInput {
   struct Place {
     size_t Lines = 0;
     size_t Column = 0;
-    void Pass(char byte);
     void Pass(const char* bytes, size_t count);
   };
   // A cut: after Given bytes given to the parser, which stood at Parser,
@@ -72,21 +79,20 @@ class JsonInput {
     Place Parser, Text;
   };
 
-  // Fills the block with the next bytes of the text that the parser is
-  // given; leaves it empty at the text's end.
-  void NextBlock();
-  // A blank beyond KeptBlanks in its run, at `kept` bytes into the block.
-  void Drop(char byte, size_t kept);
-  // The run of dropped blanks has ended.
-  void EndDrop();
+  // Takes the span the parser has read from the text and finds the next
+  // one; empty at the text's end.
+  std::string_view NextSpan();
+  // How many bytes from the start of `in` are given before one that is cut.
+  size_t Given(std::string_view in);
+  // How many bytes from the start of `in` are cut: `in` starts with a blank
+  // beyond KeptBlanks in its run.
+  size_t Dropped(std::string_view in);
 
   ImportText& text_;
-  std::unique_ptr<char[]> block_;
-  const char* at_ = nullptr;
-  const char* end_ = nullptr;
-  size_t given_ = 0;   // bytes given before the block
-  Place parser_;       // where the parser stands at the block's start
-  size_t blanks_ = 0;  // the run of blanks outside strings, as given
+  std::string_view span_;  // the bytes the parser reads, in the text's block
+  size_t given_ = 0;       // bytes given before the span
+  Place parser_;           // where the parser stands at the span's start
+  size_t blanks_ = 0;      // the run of blanks outside strings, as given
   bool inString_ = false;
   bool escaped_ = false;   // in a string, after a backslash
   bool dropping_ = false;  // in a run whose rest is dropped

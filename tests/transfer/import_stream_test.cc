@@ -114,14 +114,16 @@ TEST(ImportStream, LongRunsOfBlanksInJsonAreReadAsTheWholeTextIs) {
     ASSERT_FALSE(outcome.Faults.empty());
     EXPECT_EQ(outcome.Faults.back(), SyntaxFaultOf(text));
   }
-  // Blanks inside a text are the text's own.
-  ImportOutcome named = transfer::ImportRecords(
-      R"([{"Name":"A)" + Blanks +
-          R"(","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])",
-      TransferFormat::Json, 500);
-  EXPECT_EQ(named.Faults,
-            std::vector<std::string>{"index 0: Name has " + std::to_string(Blanks.size() + 1) +
-                                     " characters; at most 25 fit."});
+  // Blanks inside a text are the text's own, after an escaped quote or
+  // backslash too, wherever the blocks end.
+  const std::string named =
+      R"([{"Name":"A\"\\)" + Blanks +
+      R"(","LastPlayed":"","HighScore":1,"Cumulative":2,"TimesPlayed":3,"NextQuestion":4}])";
+  const std::vector<std::string> namedFault = {
+      "index 0: Name has " + std::to_string(Blanks.size() + 3) + " characters; at most 25 fit."};
+  EXPECT_EQ(transfer::ImportRecords(named, TransferFormat::Json, 500).Faults, namedFault);
+  for (size_t blockSize : {1, 12, 14, 4096})
+    EXPECT_EQ(InBlocks(named, TransferFormat::Json, blockSize).Faults, namedFault) << blockSize;
   // And a padded file is read whole.
   ImportOutcome padded =
       InBlocks(LineFeeds + "[" + Blanks + Good + Blanks + "]" + Blanks, TransferFormat::Json, 4096);
