@@ -15,8 +15,7 @@ LoadResult TakeRecords(const StopControl& stop, const std::string& path,
             Failure(error_number::ShortRead, place::LoadRead,
                     path + " ended inside record 1: it holds no whole record."),
             {}};
-  const auto count = static_cast<int16_t>(bytes->size() / RecordSize);
-  table.TakeLoaded(std::move(bytes), count);
+  table.TakeLoaded(std::move(bytes));
   return {};
 }
 

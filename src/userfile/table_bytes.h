@@ -1,6 +1,6 @@
 // The user table against the file's bytes, the same on every system: the
-// records a load decodes into the slots, and the bytes a write-back writes
-// from the slots that are not marked deleted.
+// records a load hands the slots, and the bytes a write-back writes from the
+// slots that are not marked deleted.
 #pragma once
 
 #include <cstddef>

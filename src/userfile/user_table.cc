@@ -5,8 +5,9 @@
 #include <new>
 #include <utility>
 
-void UserTable::TakeLoaded(std::shared_ptr<const ByteBuffer> bytes, int16_t count) {
-  assert(count >= 0 && count <= MaxUsers && bytes->size() >= size_t(count) * RecordSize);
+void UserTable::TakeLoaded(std::shared_ptr<const ByteBuffer> bytes) {
+  const auto count = static_cast<int16_t>(bytes->size() / RecordSize);
+  assert(count <= MaxUsers);
   room_.reset();
   reached_.clear();
   RecordCount = count;

@@ -46,10 +46,10 @@ class UserTable {
     return Reach(slot);
   }
 
-  // Takes the whole records at the start of a load's bytes as slots 1 to
-  // count, each to be decoded when first reached; what was in the table
-  // before is gone.
-  void TakeLoaded(std::shared_ptr<const ByteBuffer> bytes, int16_t count);
+  // Takes the whole records of a load's bytes (at most MaxUsers) as slots 1
+  // to RecordCount, each to be decoded when first reached; bytes after the
+  // last whole record are not a slot's. What was in the table before is gone.
+  void TakeLoaded(std::shared_ptr<const ByteBuffer> bytes);
 
   int16_t RecordCount = 0;  // records loaded; fixed after the load
   bool Modified = false;    // the table holds changes not yet written

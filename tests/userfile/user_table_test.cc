@@ -22,7 +22,7 @@ TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
   const auto bytes = FileBytes(players);
   auto loaded = std::make_shared<const ByteBuffer>(bytes.begin(), bytes.end());
   UserTable table;
-  table.TakeLoaded(loaded, 3);
+  table.TakeLoaded(loaded);
   const auto expected = DescribeRecords(players);
 
   table[2].HighScore = 1234;
@@ -44,8 +44,10 @@ TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
   EXPECT_EQ(table[3].Deleted, 0);
   EXPECT_EQ(loaded.use_count(), 1) << "every loaded record is decoded: the bytes are let go";
 
-  // A load starts the table afresh.
-  table.TakeLoaded(loaded, 1);
+  // A load starts the table afresh; bytes after the last whole record are
+  // not a slot's.
+  table.TakeLoaded(
+      std::make_shared<const ByteBuffer>(bytes.begin(), bytes.begin() + RecordSize + 7));
   EXPECT_EQ(Describe(table[1]), expected[0]);
   EXPECT_EQ(table.RecordCount, 1);
 }
