@@ -86,13 +86,7 @@ std::string ImportChanges(const std::vector<UserFields>& loaded,
 
 // The imported records as the table's slots, all new.
 void TakeImported(UserTable& table, const std::vector<UserFields>& records) {
-  table.RecordCount = static_cast<int16_t>(records.size());
-  for (int slot = 1; slot <= table.RecordCount; ++slot) {
-    UserSlot& target = table[slot];
-    // New records: the cells behind a short text hold nothing of the old ones.
-    static_cast<UserFields&>(target) = records[slot - 1];
-    target.Deleted = 0;
-  }
+  table.TakeRecords(records);
   table.Modified = true;
 }
 

@@ -29,6 +29,6 @@ int CountUnmarked(const UserTable& table);
 int UnmarkedSlot(const UserTable& table, size_t index);
 
 // Encodes the unmarked slots, in slot order, into into (room for MaxUsers
-// records), each through a record of its own that starts from the slot's
-// loaded bytes: the file's bytes as the write-back writes them. Their count.
+// records), each as its fields encode it, the cells behind its short texts
+// included: the file's bytes as the write-back writes them. Their count.
 size_t EncodeUnmarked(const UserTable& table, uint8_t* into);

@@ -11,9 +11,20 @@ void UserTable::TakeLoaded(std::shared_ptr<const ByteBuffer> bytes) {
   room_.reset();
   reached_.clear();
   RecordCount = count;
-  loadedCount_ = count;
   unreached_ = count;
   loaded_ = count > 0 ? std::move(bytes) : nullptr;
+}
+
+void UserTable::TakeRecords(const std::vector<UserFields>& records) {
+  assert(records.size() <= static_cast<size_t>(MaxUsers));
+  loaded_.reset();
+  unreached_ = 0;
+  room_.reset();
+  reached_.clear();
+  RecordCount = static_cast<int16_t>(records.size());
+  // Each slot is a new record: nothing behind its texts comes from the old.
+  for (int slot = 1; slot <= RecordCount; ++slot)
+    static_cast<UserFields&>(Reach(slot)) = records[static_cast<size_t>(slot - 1)];
 }
 
 UserSlot& UserTable::Reach(int slot) const {
@@ -23,7 +34,7 @@ UserSlot& UserTable::Reach(int slot) const {
   void* room = room_[at].Bytes;
   if (reached_[at] == 0) {
     UserSlot* fresh = ::new (room) UserSlot;
-    if (slot <= loadedCount_) {
+    if (slot <= LoadedCount()) {
       UserRecord record;
       std::memcpy(record.Bytes.data(), loaded_->data() + at * RecordSize, RecordSize);
       static_cast<UserFields&>(*fresh) = DecodeRecord(record);

@@ -50,9 +50,14 @@ class UserTable {
   // to RecordCount, each to be decoded when first reached; bytes after the
   // last whole record are not a slot's. What was in the table before is gone.
   void TakeLoaded(std::shared_ptr<const ByteBuffer> bytes);
+  // Takes the records (at most MaxUsers) as slots 1 to RecordCount, none
+  // marked; what was in the table before is gone.
+  void TakeRecords(const std::vector<UserFields>& records);
 
-  int16_t RecordCount = 0;  // records loaded; fixed after the load
-  bool Modified = false;    // the table holds changes not yet written
+  // The records loaded or taken; fixed after that but in tests, which fill
+  // slots up to the count they set.
+  int16_t RecordCount = 0;
+  bool Modified = false;  // the table holds changes not yet written
 
  private:
   // Room for one slot, left unfilled until the slot is reached.
@@ -70,9 +75,14 @@ class UserTable {
   static_assert(std::is_trivially_copyable_v<UserSlot> &&
                 std::is_trivially_destructible_v<UserSlot>);
 
+  // The records slots are decoded from: the loaded bytes' whole records,
+  // none once every one of them has been reached.
+  int LoadedCount() const {
+    return loaded_ != nullptr ? static_cast<int>(loaded_->size() / RecordSize) : 0;
+  }
+
   // The bytes slots are decoded from, and how many of them are still to be.
   mutable std::shared_ptr<const ByteBuffer> loaded_;
-  mutable int loadedCount_ = 0;
   mutable int unreached_ = 0;
   mutable std::unique_ptr<SlotRoom[]> room_;
   mutable std::vector<uint8_t> reached_;  // 1 for each slot filled

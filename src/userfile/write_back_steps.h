@@ -84,9 +84,9 @@ void RemoveLeftovers(UserFile::State& state);
 // the target to that length: 0, or the code.
 int CopyFileBytes(FileCalls& calls, FileId from, FileId to);
 
-// The unmarked slots, in slot order, each through a record of its own that
-// starts from the slot's loaded bytes: the file's bytes as the write-back
-// writes them.
+// The unmarked slots, in slot order, each as its fields encode it, the
+// cells behind its short texts included: the file's bytes as the
+// write-back writes them.
 ByteBuffer TableBytes(const UserTable& table);
 
 // Writes the bytes (TableBytes) in one write from the start of the file.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,26 @@ TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
       std::make_shared<const ByteBuffer>(bytes.begin(), bytes.begin() + RecordSize + 7));
   EXPECT_EQ(Describe(table[1]), expected[0]);
   EXPECT_EQ(table.RecordCount, 1);
+}
+
+TEST(UserTable, TakenRecordsReplaceTheLoadedOnesUnmarkedWithNothingBehindTheirTexts) {
+  const auto bytes = FileBytes(NumberedPlayers(3, PlayerTexts::Short));
+  auto loaded = std::make_shared<const ByteBuffer>(bytes.begin(), bytes.end());
+  UserTable table;
+  table.TakeLoaded(loaded);
+  table[1].Deleted = 1;
+  UserFields taken;
+  taken.Name = "NEW";
+  taken.HighScore = 7;
+  table.TakeRecords({taken, taken});
+  EXPECT_EQ(table.RecordCount, 2);
+  EXPECT_EQ(loaded.use_count(), 1) << "the loaded bytes are no longer the table's";
+  for (int slot = 1; slot <= 2; ++slot) {
+    EXPECT_EQ(Describe(table[slot]), Describe(taken));
+    EXPECT_EQ(table[slot].Deleted, 0);
+    const UserRecord record = EncodeRecord(table[slot]);
+    EXPECT_EQ(std::count(record.Bytes.begin() + 4, record.Bytes.begin() + 26, 0), 22);
+  }
 }
 
 }  // namespace
