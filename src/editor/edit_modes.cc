@@ -12,16 +12,12 @@
 #include "editor/standard_output.h"
 #include "editor/table_records.h"
 #include "editor/unattended_write.h"
-#include "signals/break_request.h"
 #include "transfer/change_listing.h"
 
 namespace {
 
 RunEnd Refused(const ChangeFaults& faults, const std::string& path) {
-  for (const std::string& fault : faults.Named) Say(fault);
-  if (faults.Unnamed > 0)
-    Say("and " + std::to_string(faults.Unnamed) +
-        (faults.Unnamed == 1 ? " more fault." : " more faults."));
+  SayFaults("", faults.Named, faults.Unnamed);
   Say("nothing was written to " + path + ".");
   return RunEnd::WithStatus(exit_status::ImportRefused);
 }
@@ -38,10 +34,6 @@ std::vector<transfer::RecordVersions> Versions(const std::vector<UserFields>& lo
     if (slot.Deleted == 0) versions[i].New = static_cast<const UserFields&>(slot);
   }
   return versions;
-}
-
-std::string CountInWords(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // What was written, for the last sentence.

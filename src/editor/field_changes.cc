@@ -9,6 +9,7 @@
 #include "editor/argument_text.h"
 #include "editor/number_entry.h"
 #include "editor/option_values.h"
+#include "editor/sentences.h"
 #include "editor/typed_entry.h"
 #include "text/code_page.h"
 #include "text/safe_text.h"
@@ -167,7 +168,7 @@ void CheckRecordNumbers(const CheckedChanges& changes, int recordCount, const st
   missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
   for (int number : missing)
     faults.Add(path + " has no record " + std::to_string(number) + "; it holds " +
-               std::to_string(recordCount) + (recordCount == 1 ? " record." : " records."));
+               CountInWords(recordCount, "record.", "records."));
 }
 
 void ApplyChanges(const CheckedChanges& changes, std::span<const int> chosen, UserTable& table) {

@@ -64,10 +64,7 @@ ImportRead ReadImport(const char* path, const std::string& name, transfer::Trans
 }
 
 void SayImportFaults(const std::string& name, const transfer::ImportOutcome& outcome) {
-  for (const std::string& fault : outcome.Faults) Say(name + ": " + fault);
-  if (outcome.UnnamedFaults > 0)
-    Say(name + ": and " + std::to_string(outcome.UnnamedFaults) +
-        (outcome.UnnamedFaults == 1 ? " more fault." : " more faults."));
+  SayFaults(name + ": ", outcome.Faults, outcome.UnnamedFaults);
 }
 
 namespace {
@@ -120,8 +117,7 @@ RunEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResul
           "; nothing was written.");
       return RunEnd::WithStatus(exit_status::ImportRefused);
   }
-  std::string records =
-      std::to_string(table.RecordCount) + (table.RecordCount == 1 ? " record" : " records");
+  const std::string records = CountInWords(table.RecordCount, "record", "records");
   if (damage == FileDamage::Missing) {
     Say(path + " was not there; wrote a new one with " + records + ".");
   } else {
@@ -205,8 +201,8 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
 
   if (MaybeEnd end = WriteBackUnattended(file, table, trailing, "while the import read it"))
     return *end;
-  Say("wrote " + std::to_string(table.RecordCount) +
-      (table.RecordCount == 1 ? " record to " : " records to ") + userFilePath + ".");
+  Say("wrote " + CountInWords(table.RecordCount, "record", "records") + " to " + userFilePath +
+      ".");
   if (report.Verbose) return WriteOutput(listing);
   return RunEnd::WithStatus(exit_status::Success);
 }

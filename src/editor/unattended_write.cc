@@ -26,7 +26,7 @@ MaybeEnd WriteBackUnattended(UserFile& file, UserTable& table, int trailingBytes
   }
   if (file.KeepsBackup()) Say("kept the old file as " + file.BackupPath() + ".");
   if (trailingBytes > 0)
-    Say("dropped the " + std::to_string(trailingBytes) + (trailingBytes == 1 ? " byte" : " bytes") +
+    Say("dropped the " + CountInWords(trailingBytes, "byte", "bytes") +
         " after the last whole record of " + path + ".");
   return std::nullopt;
 }
