@@ -3,7 +3,6 @@
 // import's reader with every record checked.
 #include "editor/diff_mode.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,11 +27,9 @@ MaybeEnd OtherRecords(const DiffRequest& request, UserTable& otherTable,
     records = LoadedRecords(otherTable);
     return std::nullopt;
   }
-  const std::string name = std::strcmp(request.OtherPath, StandardInputPath) == 0
-                               ? std::string("standard input")
-                               : std::string(request.OtherPath);
+  const std::string name = ImportName(request.OtherPath);
   transfer::ImportOutcome outcome;
-  switch (ReadImport(request.OtherPath, name, request.Format, outcome, stop)) {
+  switch (ReadImport(request.OtherPath, request.Format, outcome, stop)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:

@@ -10,11 +10,14 @@
 
 enum class ImportRead { Read, Failed, Interrupted };
 
+// The file at path as sentences name it: "standard input" for "-".
+std::string ImportName(const char* path);
+
 // Reads and checks the file at path ("-": standard input); says why on
-// standard error when it cannot be read. name: the file as sentences name
-// it. The records' faults are in outcome.
+// standard error, naming it by ImportName, when it cannot be read. The
+// records' faults are in outcome.
 // A stop (stop set) ends it as Interrupted, even when the input then ends.
-ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
+ImportRead ReadImport(const char* path, transfer::TransferFormat format,
                       transfer::ImportOutcome& outcome, const StopFlag& stop);
 
 // Says the records' faults on standard error, each after the file's name,

@@ -3,8 +3,6 @@
 #include "editor/transfer_modes.h"
 
 #include <cstdio>
-#include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +10,6 @@
 #include "editor/command_line.h"
 #include "editor/exit_status.h"
 #include "editor/failure.h"
-#include "editor/import_input.h"
 #include "editor/import_reading.h"
 #include "editor/none_chosen.h"
 #include "editor/sentences.h"
@@ -30,44 +27,6 @@ namespace {
 RunEnd WriteOutput(const std::string& text) {
   return RunEnd::WithStatus(WriteStandardOutput(text));
 }
-
-}  // namespace
-
-ImportRead ReadImport(const char* path, const std::string& name, transfer::TransferFormat format,
-                      transfer::ImportOutcome& outcome, const StopFlag& stop) {
-  // The check keeps no more than 500 records and 20 sentences of a file of
-  // any size; a memory limit below that is still a refusal with a
-  // sentence, not an abort.
-  try {
-    ImportInput input(path, name, stop);
-    if (!input.Open()) return ImportRead::Failed;
-    transfer::ImportText text([&input](char* into, size_t room) { return input.Read(into, room); });
-    outcome = transfer::ImportRecords(text, format, MaxUsers);
-    // What a fault left unread is read too: a file too large, or one that
-    // cannot be read, is refused as that.
-    text.ReadToTheEnd();
-    switch (input.HowItEnded()) {
-      case ImportInput::Ending::End:
-        // A stop during the check ends the import before its faults are
-        // named.
-        return stop ? ImportRead::Interrupted : ImportRead::Read;
-      case ImportInput::Ending::Interrupted:
-        return ImportRead::Interrupted;
-      case ImportInput::Ending::Failed:
-        break;
-    }
-    return ImportRead::Failed;
-  } catch (const std::bad_alloc&) {
-    Say("not enough memory to read " + name + ".");
-    return ImportRead::Failed;
-  }
-}
-
-void SayImportFaults(const std::string& name, const transfer::ImportOutcome& outcome) {
-  SayFaults(name + ": ", outcome.Faults, outcome.UnnamedFaults);
-}
-
-namespace {
 
 // Only --find and --played-before leave no record to show: a file holds
 // at least one.
@@ -157,9 +116,8 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
                  const StopFlag& stop) {
   const char* userFilePath = file.Path().c_str();
   transfer::ImportOutcome outcome;
-  const std::string name =
-      std::strcmp(path, StandardInputPath) == 0 ? "standard input" : std::string(path);
-  switch (ReadImport(path, name, format, outcome, stop)) {
+  const std::string name = ImportName(path);
+  switch (ReadImport(path, format, outcome, stop)) {
     case ImportRead::Read:
       break;
     case ImportRead::Interrupted:
