@@ -26,8 +26,9 @@ namespace console {
 
 class PosixTerminal final : public Terminal, private OutputSink {
  public:
-  // Defined where the members are, so that making one does not zero its
-  // buffers first: only what an update writes into them is ever touched.
+  // A constructor of its own, so that making one does not value-initialise
+  // (zero) its buffers first: only what an update writes into them is ever
+  // touched.
   explicit PosixTerminal(const StopFlag& stop);
   // Gives the terminal back if it is still taken, and the signals their
   // previous handlers.
@@ -103,8 +104,8 @@ class PosixTerminal final : public Terminal, private OutputSink {
   struct termios editorModes_ {};
   bool haveShellModes_ = false;
 
-  // The update writer and the one buffer every update is built in, which
-  // one write() sends.
+  // The update writer and the one buffer every update is built in: one
+  // write() sends an update, or each part of one larger than the buffer.
   TerminalOutput writer_;
   char bufferBytes_[UpdateRoom];
   OutputBuffer buffer_;

@@ -18,6 +18,8 @@ struct DiffRequest {
 
 // Loads both read only and lists what changed, the records matched by
 // their place in the file. The tables are the run's: one for each file.
-// stop: ends the read of an export from standard input as a stop.
+// stop: for the read of an export, which a set flag ends as a stop; the
+// diff only reads, so main leaves its signals their own actions and no
+// handler sets the flag here (a Ctrl-C ends the run at once).
 RunEnd RunDiff(UserFile& file, UserTable& table, UserTable& otherTable, const DiffRequest& request,
                const StopFlag& stop);

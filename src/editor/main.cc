@@ -6,8 +6,9 @@
 // main owns everything the run works on (the user file, its table, the
 // terminal and the console) and is the one place that writes the run's last
 // words and decides its exit status. It installs the break handlers for the
-// modes that stop cleanly, the editor and the import, and hands the break
-// flag they set to every layer that looks at it.
+// modes that stop cleanly, the editor and the modes that write (the import,
+// --set and --delete), and hands the break flag they set to every layer that
+// looks at it.
 #include <clocale>
 #include <cstdio>
 #include <memory>
