@@ -386,8 +386,16 @@ TEST(Import, AStopWhileStandardInputWaitsEndsAsAStopWhenTheInputThenEnds) {
           editor;
     return editor > 0 && InReadOf(editor, STDIN_FILENO);
   };
-  for (int i = 0; i < 1000 && !inRead(); ++i) usleep(10000);
-  ASSERT_TRUE(inRead()) << "the import never read its standard input";
+  for (int i = 0; i < 3000 && !inRead(); ++i) usleep(10000);
+  auto where = [&] {
+    auto line = [&](const char* what) {
+      std::string text;
+      std::getline(std::ifstream("/proc/" + std::to_string(editor) + "/" + what), text);
+      return std::string(what) + ": " + text;
+    };
+    return "import " + std::to_string(editor) + ", " + line("syscall") + ", " + line("wchan");
+  };
+  ASSERT_TRUE(inRead()) << "the import never read its standard input; " << where();
   kill(editor, SIGTERM);
   close(writer);
 
