@@ -55,8 +55,9 @@ std::string DamageInWords(FileDamage damage, long long size) {
 
 // The import's records written as a new file in place of one the load
 // could not take. loadFailure: the load's own failure, the end of the run
-// where the name holds something the repair does not replace.
-RunEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResult& loadFailure) {
+// where the name holds something the repair does not replace. Nothing once
+// the new file is written and said.
+MaybeEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResult& loadFailure) {
   const std::string& path = file.Path();
   RepairResult result = RepairUserFile(file, table, damage);
   switch (result.Outcome) {
@@ -84,7 +85,7 @@ RunEnd Repair(UserFile& file, UserTable& table, FileDamage damage, const IoResul
     Say("replaced " + path + ", " + DamageInWords(damage, result.OldSize) + ", with " + records +
         ".");
   }
-  return RunEnd::WithStatus(exit_status::Success);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -143,10 +144,9 @@ RunEnd RunImport(UserFile& file, UserTable& table, const char* path,
         return EndDryRun(ImportChanges({}, outcome.Records), userFilePath);
       }
       TakeImported(table, outcome.Records);
-      RunEnd end = Repair(file, table, *damage, load.Failure);
-      if (report.Verbose && end.Kind == RunEnd::How::Status && end.Status == exit_status::Success)
-        return WriteOutput(ImportChanges({}, outcome.Records));
-      return end;
+      if (MaybeEnd end = Repair(file, table, *damage, load.Failure)) return *end;
+      if (report.Verbose) return WriteOutput(ImportChanges({}, outcome.Records));
+      return RunEnd::WithStatus(exit_status::Success);
     }
   }
   if (MaybeEnd end = CheckIo(load)) return *end;
