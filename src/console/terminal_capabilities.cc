@@ -71,8 +71,13 @@ void StripCapabilities(SentCapabilities& sent) {
   }
 }
 
+// Whether the terminal sets colours by their ANSI numbers (setaf, setab).
+bool HasAnsiColours(const TerminalCapabilities& caps) {
+  return caps.SetAnsiForeground != nullptr && caps.SetAnsiBackground != nullptr;
+}
+
 Palette PaletteOf(const TerminalCapabilities& caps) {
-  bool ansi = caps.SetAnsiForeground != nullptr && caps.SetAnsiBackground != nullptr;
+  bool ansi = HasAnsiColours(caps);
   bool pc = caps.SetForeground != nullptr && caps.SetBackground != nullptr;
   if (caps.Colours >= 16 && ansi) return Palette::Sixteen;
   if (caps.Colours >= 8 && (ansi || pc)) return Palette::Eight;
@@ -81,7 +86,7 @@ Palette PaletteOf(const TerminalCapabilities& caps) {
 
 void ExpandColours(SentCapabilities& sent) {
   const TerminalCapabilities& caps = sent.Caps;
-  bool ansi = caps.SetAnsiForeground != nullptr && caps.SetAnsiBackground != nullptr;
+  bool ansi = HasAnsiColours(caps);
   auto set = [](char* to, const char* cap, int colour) {
     to[0] = 0;
     const char* s = tiparm(cap, colour);

@@ -17,6 +17,12 @@ namespace console {
 
 namespace {
 
+// Whether writing the bottom right cell scrolls the terminal: automatic
+// margins without the newline glitch that holds the cursor there.
+bool LastCellScrolls(const TerminalOutput& out) {
+  return out.Terminal.Caps.AutoMargins && !out.Terminal.Caps.NewlineGlitch;
+}
+
 void Append(TerminalOutput& out, const char* s, size_t n) {
   OutputBuffer& b = *out.Buffer;
   while (n > 0) {
@@ -161,7 +167,7 @@ void AppendUpdate(TerminalOutput& out, const Screen& model) {
   int rows = out.Rows < ScreenRows ? out.Rows : ScreenRows;
   // Where writing the bottom right cell would scroll the terminal, it is
   // left as it is.
-  bool lastCellScrolls = out.Terminal.Caps.AutoMargins && !out.Terminal.Caps.NewlineGlitch;
+  bool lastCellScrolls = LastCellScrolls(out);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       const Cell& want = model.At(column, row);
@@ -187,7 +193,7 @@ void AppendUpdate(TerminalOutput& out, const Screen& model) {
 void AppendNotice(TerminalOutput& out, std::string_view request, std::string_view wayOut) {
   ResetPen(out);
   Append(out, out.Terminal.Caps.ClearScreen);
-  bool lastCellScrolls = out.Terminal.Caps.AutoMargins && !out.Terminal.Caps.NewlineGlitch;
+  bool lastCellScrolls = LastCellScrolls(out);
   NoticeBytes writer(out);
   LayOutNotice(out.Columns, out.Rows, lastCellScrolls, request, wayOut, writer);
   ForgetShown(out);
