@@ -37,7 +37,9 @@ class UserTable {
   UserTable& operator=(const UserTable&) = delete;
 
   // Slot 1 to RecordCount (to MaxUsers while it is being filled); a slot
-  // not filled yet holds a loaded record, or empty fields.
+  // not filled yet holds a loaded record, or empty fields. A reference to a
+  // slot holds until the room grows, which only a slot beyond RecordCount
+  // makes it do.
   UserSlot& operator[](int slot) { return Reach(slot); }
   // Slot 1 to RecordCount, once filled. Decoding a loaded record on the way
   // is not a change to the table.
