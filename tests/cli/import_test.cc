@@ -326,10 +326,8 @@ TEST(Import, ASignalDuringTheWriteBackEndsItWith255AndLeavesOneWholeFile) {
   auto others = [&] { return StrayFiles(folder.Path(), {"QUIZMAR.USR", "new.csv"}); };
   for (int i = 0; i < 500 && others().empty(); ++i) usleep(10000);
   ASSERT_FALSE(others().empty()) << "the write-back never began";
-  pid_t editor = -1;
-  std::ifstream("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
-                "/children") >>
-      editor;
+  // strace's own probes are gone once the write-back has begun.
+  pid_t editor = FirstChildOf(tracer);
   ASSERT_GT(editor, 0);
   kill(editor, SIGTERM);
   int status = 0;
@@ -377,13 +375,12 @@ TEST(Import, AStopWhileStandardInputWaitsEndsAsAStopWhenTheInputThenEnds) {
     _exit(127);
   }
   // The import is held at its read of standard input once the kernel shows
-  // it in read(0, ...).
+  // it in read(0, ...). strace forks probes of its own before it starts the
+  // import, so each look takes whichever child is reading.
   pid_t editor = -1;
   auto inRead = [&] {
-    if (editor <= 0)
-      std::ifstream("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
-                    "/children") >>
-          editor;
+    for (pid_t child : ChildrenOf(tracer))
+      if (InReadOf(child, STDIN_FILENO)) editor = child;
     return editor > 0 && InReadOf(editor, STDIN_FILENO);
   };
   for (int i = 0; i < 3000 && !inRead(); ++i) usleep(10000);

@@ -451,15 +451,6 @@ TEST_F(EditorPty, AHangUpEndsTheEditorEvenWhenTheTerminalTakesNoOutput) {
   EXPECT_EQ(ReadBytes("QUIZMAR.USR"), before);
 }
 
-// The first child of a process: the editor under the shell.
-pid_t ChildOf(pid_t parent) {
-  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                         "/children");
-  pid_t child = -1;
-  children >> child;
-  return child;
-}
-
 TEST_F(EditorPty, AfterAStalledExitTheNextProgramInTheShellReadsTheTerminal) {
   Given({Ann, Ben});
   for (int sig : {SIGTERM, SIGHUP}) {
@@ -471,7 +462,7 @@ TEST_F(EditorPty, AfterAStalledExitTheNextProgramInTheShellReadsTheTerminal) {
     o.term = "screen";
     terminal = std::make_unique<PtyTerminal>(o);
     ASSERT_TRUE(terminal->WaitForRowContaining(12, "Record #1 of")) << terminal->ScreenDump();
-    pid_t editor = ChildOf(terminal->Pid());
+    pid_t editor = FirstChildOf(terminal->Pid());
     ASSERT_GT(editor, 0);
     auto waitWithoutReading = [&](const std::function<bool()>& condition) {
       for (int i = 0; i < 200 && !condition(); ++i) poll(nullptr, 0, 5);
@@ -484,7 +475,7 @@ TEST_F(EditorPty, AfterAStalledExitTheNextProgramInTheShellReadsTheTerminal) {
     }
     ASSERT_GE(terminal->UnreadOutput(), 4095);
     kill(editor, sig);
-    ASSERT_TRUE(waitWithoutReading([&] { return ChildOf(terminal->Pid()) != editor; }));
+    ASSERT_TRUE(waitWithoutReading([&] { return FirstChildOf(terminal->Pid()) != editor; }));
     // The terminal reads again; the program after the editor gets a line.
     terminal->SendLine("hello");
     EXPECT_TRUE(terminal->WaitForOutput("got:hello")) << terminal->Output().substr(

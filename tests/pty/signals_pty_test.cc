@@ -61,15 +61,6 @@ void ExpectTerminalGivenBack(const PtyTerminal& t) {
   EXPECT_GT(left, entered);
 }
 
-// The first child of a process: the editor under strace.
-pid_t ChildOf(pid_t parent) {
-  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                         "/children");
-  pid_t child = -1;
-  children >> child;
-  return child;
-}
-
 constexpr const char* Strace = "/usr/bin/strace";
 
 bool HaveStrace() {
@@ -173,7 +164,7 @@ void SignalsPty::DuringASlowWriteBack(int sig) {
   // The write-back has begun once a file of its own appears beside the old one.
   ASSERT_TRUE(t.WaitFor([&] { return !StrayFiles(folder.Path()).empty(); }, 5000))
       << t.ScreenDump();
-  pid_t editor = ChildOf(t.Pid());
+  pid_t editor = FirstChildOf(t.Pid());
   ASSERT_GT(editor, 0);
   kill(editor, sig);
 

@@ -79,3 +79,16 @@ bool InReadOf(pid_t pid, int fd) {
   if (!(syscall >> number >> first)) return false;
   return number == SYS_read && std::stol(first, nullptr, 16) == fd;
 }
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  std::vector<pid_t> pids;
+  for (pid_t child; children >> child;) pids.push_back(child);
+  return pids;
+}
+
+pid_t FirstChildOf(pid_t pid) {
+  std::vector<pid_t> children = ChildrenOf(pid);
+  return children.empty() ? -1 : children.front();
+}

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 // User and system processor time, in clock ticks.
 long CpuTicks(pid_t pid);
 // The peak resident set size (VmHWM), in KiB.
@@ -20,3 +22,9 @@ long WriteCalls(pid_t pid);
 // Whether the process is in a read(2) of descriptor fd now, waiting in it or
 // held at its entry (/proc/PID/syscall); under valgrind, the program's read.
 bool InReadOf(pid_t pid, int fd);
+// The process's children now (/proc/PID/task/PID/children), oldest first.
+// A program that forks helpers of its own, as strace does to probe ptrace
+// before it starts its command, lists them here while they live.
+std::vector<pid_t> ChildrenOf(pid_t pid);
+// The first of ChildrenOf(pid), or -1 when it has none.
+pid_t FirstChildOf(pid_t pid);
