@@ -44,6 +44,12 @@ bool ImportText(std::string_view utf8, std::string& bytes, std::string& reason) 
   bytes.clear();
   size_t at = 0;
   while (at < utf8.size()) {
+    // A run of ASCII stands for the same bytes, and is taken at once.
+    size_t run = at;
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+    bytes.append(utf8, at, run - at);
+    at = run;
+    if (at == utf8.size()) break;
     // The text is whole, so a character cut off at its end is not UTF-8 either.
     DecodedUtf8 next = DecodeUtf8(utf8.substr(at));
     if (next.Status != Utf8Status::Complete) {

@@ -193,23 +193,23 @@ void RecordReader::CheckRecord() {
   for (size_t f = 0; f < RecordFields.size(); ++f) {
     const FieldDescription& field = RecordFields[f];
     const JsonValue& value = *values_[f];
-    const std::string name(field.ColumnName);
+    auto name = [&field] { return std::string(field.ColumnName); };  // for a fault only
     if (field.Kind == FieldKind::Text) {
       if (value.Type == JsonValue::Kind::Text) {
         TakeText(field, value.Text, record, faults);
       } else {
-        faults.Add(name + " is not a text in quotes.");
+        faults.Add(name() + " is not a text in quotes.");
       }
     } else if (value.Type == JsonValue::Kind::Integer) {
       TakeNumber(field, value.Number, record, faults);
     } else if (value.Type == JsonValue::Kind::TooLarge) {
-      faults.Add(name + " " + value.Text + " is far outside its range.");
+      faults.Add(name() + " " + value.Text + " is far outside its range.");
     } else {
       std::string shown =
           value.Type == JsonValue::Kind::Text
               ? Json(Quoted(value.Text)).dump(-1, ' ', false, Json::error_handler_t::replace)
               : value.Text;
-      faults.Add(name + " " + shown + " is not a whole number.");
+      faults.Add(name() + " " + shown + " is not a whole number.");
     }
   }
   KeepRecord(outcome_, record, maxRecords_);

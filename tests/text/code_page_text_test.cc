@@ -42,6 +42,7 @@ TEST(CodePageText, ImportTakesGlyphsAndControlCodesAndRefusesTheRest) {
       {"\xc0\x80", false, "not valid UTF-8"},      // an overlong NUL
       {"\xed\xa0\x80", false, "not valid UTF-8"},  // a surrogate
       {"\xff", false, "not valid UTF-8"},
+      {"PLAYER \xff", false, "not valid UTF-8"},  // after a run of plain ASCII
   };
   for (const auto& c : cases) {
     std::string bytes, reason;
