@@ -3,6 +3,7 @@
 // After each, the file's bytes and identity are checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "support/record_bytes.h"
 #include "support/temp_folder.h"
 #include "userfile/error_numbers.h"
+#include "userfile/load_rules.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
@@ -330,26 +333,56 @@ TEST_F(WriteBackTest, ALoadRacingAnUnlockedWriterSeesOneWholeVersionOrSaysItKeep
   const auto shorter = FileBytes(Players(30));
   const auto longer = FileBytes(Players(200));
   WriteBytes(UserFileName, shorter);
+  // What the writer did, as the test sees it: its changes to the file, and
+  // the times it left a cut file alone for half as long as a settled file
+  // stands still (the file's times are coarser than the writer's clock). A
+  // scheduler (or valgrind) that holds the writer that long can make a cut
+  // file look settled, and the load then rightly takes it as it is.
+  struct WriterLog {
+    std::atomic<long> Changes{0};
+    std::atomic<long> Stalls{0};
+  };
+  void* shared =
+      mmap(nullptr, sizeof(WriterLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  WriterLog& log = *new (shared) WriterLog;
   pid_t writer = fork();
   if (writer == 0) {
+    auto last = std::chrono::steady_clock::now();
+    auto changed = [&](bool leftCut) {
+      auto now = std::chrono::steady_clock::now();
+      if (leftCut && now - last >= std::chrono::milliseconds(StillMs / 2)) ++log.Stalls;
+      last = now;
+      ++log.Changes;
+    };
     for (int round = 0;; ++round) {
       const auto& bytes = round % 2 == 0 ? shorter : longer;
       int fd = open(UserFileName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0) _exit(1);
+      changed(false);
       // In pieces, as a program that writes record by record would, with
       // a pause now and then between the versions.
       for (size_t at = 0; at < bytes.size(); at += 45 * 10) {
         size_t n = std::min<size_t>(45 * 10, bytes.size() - at);
         if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) _exit(2);
+        changed(true);
         usleep(1000);
       }
       close(fd);
       if (round % 8 == 7) usleep(300 * 1000);
     }
   }
+  // Whether the writer has stalled since it had `before` stalls, asked once
+  // it has changed the file again after the load.
+  auto writerStalled = [&](long before) {
+    long changes = log.Changes;
+    for (int i = 0; i < 500 && log.Changes == changes; ++i) usleep(10000);
+    return log.Stalls > before;
+  };
   constexpr int Starts = 20;
-  int loaded = 0, unsettled = 0;
+  int loaded = 0, unsettled = 0, stalled = 0;
   for (int start = 0; start < Starts; ++start) {
+    const long stallsBefore = log.Stalls;
     UserFile file(UserFileName);  // real waits: the settle rule is what is tested
     LoadResult r = LoadUserFile(file, table);
     if (r.Outcome == LoadOutcome::Failed &&
@@ -359,19 +392,26 @@ TEST_F(WriteBackTest, ALoadRacingAnUnlockedWriterSeesOneWholeVersionOrSaysItKeep
       ++unsettled;
       continue;
     }
+    std::vector<unsigned char> seen;
+    if (r.Outcome == LoadOutcome::Loaded) {
+      for (int slot = 1; slot <= table.RecordCount; ++slot) {
+        const UserRecord record = EncodeRecord(table[slot]);
+        seen.insert(seen.end(), record.Bytes.begin(), record.Bytes.end());
+      }
+    }
+    if (seen != shorter && seen != longer && writerStalled(stallsBefore)) {
+      ++stalled;
+      continue;
+    }
     ASSERT_EQ(r.Outcome, LoadOutcome::Loaded) << r.Failure.Detail;
     ASSERT_TRUE(table.RecordCount == 30 || table.RecordCount == 200) << table.RecordCount;
-    std::vector<unsigned char> seen;
-    for (int slot = 1; slot <= table.RecordCount; ++slot) {
-      const UserRecord record = EncodeRecord(table[slot]);
-      seen.insert(seen.end(), record.Bytes.begin(), record.Bytes.end());
-    }
     EXPECT_EQ(seen, table.RecordCount == 30 ? shorter : longer);
     ++loaded;
   }
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
-  EXPECT_EQ(loaded + unsettled, Starts);
+  munmap(shared, sizeof(WriterLog));
+  EXPECT_EQ(loaded + unsettled + stalled, Starts);
   // The writer pauses long enough for some starts to load.
   EXPECT_GT(loaded, 0);
 }
