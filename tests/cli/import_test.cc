@@ -384,13 +384,20 @@ TEST(Import, AStopWhileStandardInputWaitsEndsAsAStopWhenTheInputThenEnds) {
     return editor > 0 && InReadOf(editor, STDIN_FILENO);
   };
   for (int i = 0; i < 3000 && !inRead(); ++i) usleep(10000);
+  // Where each of strace's children stands, and what strace said.
   auto where = [&] {
-    auto line = [&](const char* what) {
-      std::string text;
-      std::getline(std::ifstream("/proc/" + std::to_string(editor) + "/" + what), text);
-      return std::string(what) + ": " + text;
-    };
-    return "import " + std::to_string(editor) + ", " + line("syscall") + ", " + line("wchan");
+    std::string shown;
+    for (pid_t child : ChildrenOf(tracer)) {
+      auto line = [&](const char* what) {
+        std::string text;
+        std::getline(std::ifstream("/proc/" + std::to_string(child) + "/" + what), text);
+        return std::string(what) + ": " + text;
+      };
+      shown +=
+          "child " + std::to_string(child) + ", " + line("syscall") + ", " + line("wchan") + "; ";
+    }
+    std::vector<unsigned char> err = ReadBytes("err.log");
+    return shown + "strace said: " + std::string(err.begin(), err.end());
   };
   ASSERT_TRUE(inRead()) << "the import never read its standard input; " << where();
   kill(editor, SIGTERM);
