@@ -1,6 +1,7 @@
 #include "support/editor_fixture.h"
 
 #include "editor/main_loop.h"
+#include "support/described_fields.h"
 
 void EditorTest::GivenPlayers(const std::vector<TestRecord>& players) {
   WriteBytes(UserFileName, FileBytes(players));
@@ -22,9 +23,7 @@ bool EditorTest::RunEditorOnScript() {
 }
 
 std::string EditorTest::DescribeSlot(int slot) {
-  const UserSlot& s = Table()[slot];
-  return DescribeFields(s.Name.View(), s.TimesPlayed, s.HighScore, s.NextQuestion,
-                        s.LastPlayed.View(), s.Cumulative);
+  return DescribeFields(Table()[slot]);
 }
 
 void EditorTest::RunWholeScript() {

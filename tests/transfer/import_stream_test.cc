@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/described_fields.h"
 #include "support/record_bytes.h"
 #include "text/safe_text.h"
 #include "transfer/import_checks.h"
@@ -41,9 +42,7 @@ ImportOutcome InBlocks(const std::string& text, TransferFormat format, size_t bl
 
 std::vector<std::string> Described(const ImportOutcome& outcome) {
   std::vector<std::string> shown = outcome.Faults;
-  for (const UserFields& f : outcome.Records)
-    shown.push_back(DescribeFields(f.Name.View(), f.TimesPlayed, f.HighScore, f.NextQuestion,
-                                   f.LastPlayed.View(), f.Cumulative));
+  for (const UserFields& f : outcome.Records) shown.push_back(DescribeFields(f));
   shown.push_back(std::to_string(outcome.UnnamedFaults) + " more");
   return shown;
 }

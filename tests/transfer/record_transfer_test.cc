@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "support/described_fields.h"
 #include "support/record_bytes.h"
 #include "text/code_page_text.h"
 #include "transfer/record_export.h"
@@ -26,11 +27,6 @@ UserFields Fields(const TestRecord& r) {
   f.LastPlayed = r.date;
   f.Cumulative = r.cumulative;
   return f;
-}
-
-std::string Describe(const UserFields& f) {
-  return DescribeFields(f.Name.View(), f.TimesPlayed, f.HighScore, f.NextQuestion,
-                        f.LastPlayed.View(), f.Cumulative);
 }
 
 const std::vector<UserFields> Extremes = {
@@ -88,7 +84,7 @@ TEST(RecordImport, GivesBackWhatWasExportedInEitherFormat) {
     ASSERT_TRUE(outcome.Faults.empty()) << outcome.Faults.front();
     ASSERT_EQ(outcome.Records.size(), Extremes.size());
     for (size_t i = 0; i < Extremes.size(); ++i)
-      EXPECT_EQ(Describe(outcome.Records[i]), Describe(Extremes[i]));
+      EXPECT_EQ(DescribeFields(outcome.Records[i]), DescribeFields(Extremes[i]));
   }
 }
 
@@ -97,7 +93,7 @@ TEST(RecordImport, CsvColumnsMayComeInAnyOrder) {
       "NextQuestion,TimesPlayed,Cumulative,HighScore,LastPlayed,Name\n4,3,2,1,\"D\",\"N\"\n",
       TransferFormat::Csv, 500);
   ASSERT_TRUE(outcome.Faults.empty()) << outcome.Faults.front();
-  EXPECT_EQ(Describe(outcome.Records.at(0)), "N|3|1|4|D|2");
+  EXPECT_EQ(DescribeFields(outcome.Records.at(0)), "N|3|1|4|D|2");
 }
 
 constexpr std::string_view Header =

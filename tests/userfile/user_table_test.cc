@@ -8,15 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "support/described_fields.h"
 #include "support/players.h"
 #include "support/record_bytes.h"
 
 namespace {
-
-std::string Describe(const UserFields& f) {
-  return DescribeFields(f.Name.View(), f.TimesPlayed, f.HighScore, f.NextQuestion,
-                        f.LastPlayed.View(), f.Cumulative);
-}
 
 TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
   const auto players = NumberedPlayers(3, PlayerTexts::Short);
@@ -34,9 +30,9 @@ TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
   table[5].Name = "NEW";
   EXPECT_EQ(table[2].HighScore, 1234);
   EXPECT_EQ(table[2].Deleted, 1);
-  EXPECT_EQ(Describe(table[4]), Describe(UserFields{}));
-  EXPECT_EQ(Describe(table[1]), expected[0]);
-  EXPECT_EQ(Describe(table[3]), expected[2]);
+  EXPECT_EQ(DescribeFields(table[4]), DescribeFields(UserFields{}));
+  EXPECT_EQ(DescribeFields(table[1]), expected[0]);
+  EXPECT_EQ(DescribeFields(table[3]), expected[2]);
   // An untouched record encodes as it was loaded, the cells behind its short
   // texts included.
   const UserRecord third = EncodeRecord(table[3]);
@@ -49,7 +45,7 @@ TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
   // not a slot's.
   table.TakeLoaded(
       std::make_shared<const ByteBuffer>(bytes.begin(), bytes.begin() + RecordSize + 7));
-  EXPECT_EQ(Describe(table[1]), expected[0]);
+  EXPECT_EQ(DescribeFields(table[1]), expected[0]);
   EXPECT_EQ(table.RecordCount, 1);
 }
 
@@ -66,7 +62,7 @@ TEST(UserTable, TakenRecordsReplaceTheLoadedOnesUnmarkedWithNothingBehindTheirTe
   EXPECT_EQ(table.RecordCount, 2);
   EXPECT_EQ(loaded.use_count(), 1) << "the loaded bytes are no longer the table's";
   for (int slot = 1; slot <= 2; ++slot) {
-    EXPECT_EQ(Describe(table[slot]), Describe(taken));
+    EXPECT_EQ(DescribeFields(table[slot]), DescribeFields(taken));
     EXPECT_EQ(table[slot].Deleted, 0);
     const UserRecord record = EncodeRecord(table[slot]);
     EXPECT_EQ(std::count(record.Bytes.begin() + 4, record.Bytes.begin() + 26, 0), 22);

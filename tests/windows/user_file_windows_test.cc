@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/described_fields.h"
 #include "text/wide_text_windows.h"
 #include "userfile/check_places.h"
 #include "userfile/error_numbers.h"
@@ -46,9 +47,7 @@ TEST_F(LoadTest, LoadsEveryRecordWithItsOwnBytes) {
     loaded.insert(loaded.end(), record.Bytes.begin(), record.Bytes.end());
   }
   EXPECT_EQ(loaded, bytes);
-  EXPECT_EQ(DescribeFields(table[3].Name.View(), table[3].TimesPlayed, table[3].HighScore,
-                           table[3].NextQuestion, table[3].LastPlayed.View(), table[3].Cumulative),
-            DescribeRecords(Players(4))[2]);
+  EXPECT_EQ(DescribeFields(table[3]), DescribeRecords(Players(4))[2]);
 }
 
 TEST_F(LoadTest, AFileThatCannotBeOpenedStopsWithItsErrorNumberAtTheOpen) {
