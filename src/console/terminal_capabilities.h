@@ -66,7 +66,7 @@ struct SentCapabilities {
   Palette Colours = Palette::None;
   char ForegroundStrings[16][ColourStringSize] = {};
   char BackgroundStrings[8][ColourStringSize] = {};
-  char Text[CapabilityTextSize] = {};
+  char Text[CapabilityTextSize];  // written as the strings are copied in
 };
 
 // Copies a capability string without its padding ("$<5>", "$<2*/>"): the

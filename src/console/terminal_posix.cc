@@ -153,8 +153,8 @@ void PosixTerminal::ReadSize() {
     height = size.ws_row;
     width = size.ws_col;
   }
-  if (height <= 0) height = tigetnum("lines");
-  if (width <= 0) width = tigetnum("cols");
+  if (height <= 0) height = EntryLines();
+  if (width <= 0) width = EntryColumns();
   writer_.Rows = height > 0 ? height : 24;
   writer_.Columns = width > 0 ? width : ScreenColumns;
 }

@@ -104,10 +104,8 @@ class PosixTerminal final : public Terminal, private OutputSink {
   struct termios editorModes_ {};
   bool haveShellModes_ = false;
 
-  // The update writer and the one buffer every update is built in: one
-  // write() sends an update, or each part of one larger than the buffer.
+  // The update writer. Its buffer is the last member (below).
   TerminalOutput writer_;
-  char bufferBytes_[UpdateRoom];
   OutputBuffer buffer_;
 
   // Taking over and giving back, prepared at start so that the crash path
@@ -146,6 +144,12 @@ class PosixTerminal final : public Terminal, private OutputSink {
   DecoderState keyState_;
   EntryKey entryKeys_[MaxEntryKeys];
   DecoderSettings keySettings_;
+
+  // The one buffer every update is built in: one write() sends an update,
+  // or each part of one larger than the buffer. Last, so that the state
+  // above lies in as few pages as it can and the buffer's untouched end
+  // splits none of it: an update touches only the pages it writes.
+  char bufferBytes_[UpdateRoom];
 };
 
 }  // namespace console

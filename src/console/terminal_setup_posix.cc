@@ -11,8 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "console/terminal_posix.h"
 
@@ -25,13 +28,35 @@ namespace console {
 
 namespace {
 
-const char* String(const char* name) {
-  char* s = tigetstr(name);
-  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+// The capabilities are read through <term.h>'s capability variables
+// (cursor_address, key_f1, ...), which read the entry set up. tigetstr()
+// and its kin would find them by name, but their first call builds a table
+// of every name terminfo knows, 8 KB of heap the program has no other use
+// for; and looking a name up in <term.h>'s tables of names (strnames)
+// would copy those tables, 3 KB, into the program's relocated data.
+
+// A string as the entry gives it: nullptr where it has none.
+const char* Usable(const char* s) {
+  return s == reinterpret_cast<const char*>(-1) ? nullptr : s;  // -1: cancelled
 }
 
-bool Flag(const char* name) {
-  return tigetflag(name) > 0;
+// The key strings the decoder asks for by their terminfo names
+// (EntryCapabilities): nullptr where the entry has none.
+const char* KeyString(std::string_view name) {
+  const std::pair<std::string_view, const char*> keys[] = {
+      {"kf1", key_f1},     {"kf2", key_f2},     {"kf3", key_f3},     {"kf4", key_f4},
+      {"kf5", key_f5},     {"kf6", key_f6},     {"kf7", key_f7},     {"kf8", key_f8},
+      {"kf9", key_f9},     {"kf10", key_f10},   {"kf11", key_f11},   {"kf12", key_f12},
+      {"kcuu1", key_up},   {"kcud1", key_down}, {"kcub1", key_left}, {"kcuf1", key_right},
+      {"khome", key_home}, {"kend", key_end},   {"kich1", key_ic},   {"kdch1", key_dc},
+      {"kpp", key_ppage},  {"knp", key_npage},  {"kb2", key_b2},     {"kcbt", key_btab},
+      {"kent", key_enter}, {"ka1", key_a1},     {"ka3", key_a3},     {"kc1", key_c1},
+      {"kc3", key_c3},
+  };
+  for (const auto& [keyName, sequence] : keys)
+    if (keyName == name) return Usable(sequence);
+  assert(!"a key the decoder asks for is missing here");
+  return nullptr;
 }
 
 // Adds a capability string, its padding taken out, if it fits whole.
@@ -43,36 +68,44 @@ void AddTo(char* to, size_t room, size_t& length, const char* s) {
 
 }  // namespace
 
+int EntryLines() {
+  return lines;
+}
+
+int EntryColumns() {
+  return columns;
+}
+
 TerminalCapabilities LoadCapabilities() {
   TerminalCapabilities c;
-  c.CursorAddress = String("cup");
-  c.ColumnAddress = String("hpa");
-  c.RowAddress = String("vpa");
-  c.CursorRight = String("cuf1");
-  c.CursorLeft = String("cub1");
-  c.CursorDown = String("cud1");
-  c.CursorUp = String("cuu1");
-  c.ParmRight = String("cuf");
-  c.ParmLeft = String("cub");
-  c.ParmDown = String("cud");
-  c.ParmUp = String("cuu");
-  c.CarriageReturn = String("cr");
-  c.Home = String("home");
-  c.ClearScreen = String("clear");
-  c.ExitAttributes = String("sgr0");
-  c.Bold = String("bold");
-  c.Blink = String("blink");
-  c.Reverse = String("rev");
-  c.Bell = String("bel");
-  c.SetAnsiForeground = String("setaf");
-  c.SetAnsiBackground = String("setab");
-  c.SetForeground = String("setf");
-  c.SetBackground = String("setb");
-  c.Colours = tigetnum("colors");
-  c.AutoMargins = Flag("am");
-  c.NewlineGlitch = Flag("xenl");
-  c.BackColourErase = Flag("bce");
-  c.MoveInStandout = Flag("msgr");
+  c.CursorAddress = Usable(cursor_address);
+  c.ColumnAddress = Usable(column_address);
+  c.RowAddress = Usable(row_address);
+  c.CursorRight = Usable(cursor_right);
+  c.CursorLeft = Usable(cursor_left);
+  c.CursorDown = Usable(cursor_down);
+  c.CursorUp = Usable(cursor_up);
+  c.ParmRight = Usable(parm_right_cursor);
+  c.ParmLeft = Usable(parm_left_cursor);
+  c.ParmDown = Usable(parm_down_cursor);
+  c.ParmUp = Usable(parm_up_cursor);
+  c.CarriageReturn = Usable(carriage_return);
+  c.Home = Usable(cursor_home);
+  c.ClearScreen = Usable(clear_screen);
+  c.ExitAttributes = Usable(exit_attribute_mode);
+  c.Bold = Usable(enter_bold_mode);
+  c.Blink = Usable(enter_blink_mode);
+  c.Reverse = Usable(enter_reverse_mode);
+  c.Bell = Usable(bell);
+  c.SetAnsiForeground = Usable(set_a_foreground);
+  c.SetAnsiBackground = Usable(set_a_background);
+  c.SetForeground = Usable(set_foreground);
+  c.SetBackground = Usable(set_background);
+  c.Colours = max_colors;
+  c.AutoMargins = auto_right_margin > 0;
+  c.NewlineGlitch = eat_newline_glitch > 0;
+  c.BackColourErase = back_color_erase > 0;
+  c.MoveInStandout = move_standout_mode > 0;
   return c;
 }
 
@@ -81,7 +114,7 @@ void PosixTerminal::LoadEntryKeys(bool utf8) {
   size_t count = 0;
   for (const EntryCapability& c : EntryCapabilities()) {
     if (count == MaxEntryKeys) break;
-    entryKeys_[count++] = {String(c.Name), c.Key};
+    entryKeys_[count++] = {KeyString(c.Name), c.Key};
   }
   keySettings_.Entry = std::span<const EntryKey>(entryKeys_, count);
   keySettings_.Utf8 = utf8;
@@ -98,12 +131,12 @@ void PosixTerminal::LoadEntryKeys(bool utf8) {
 void PosixTerminal::PrepareLeaveSequence() {
   char sequence[sizeof leaveSequence_];
   size_t length = 0;
-  AddTo(sequence, sizeof sequence, length, String("sgr0"));
-  AddTo(sequence, sizeof sequence, length, String("rmkx"));
-  if (String("rmcup") == nullptr)
+  AddTo(sequence, sizeof sequence, length, Usable(exit_attribute_mode));
+  AddTo(sequence, sizeof sequence, length, Usable(keypad_local));
+  if (Usable(exit_ca_mode) == nullptr)
     AddTo(sequence, sizeof sequence, length,
           ExpandCursorAddress(writer_.Terminal.Caps, writer_.Rows - 1, 0));
-  AddTo(sequence, sizeof sequence, length, String("rmcup"));
+  AddTo(sequence, sizeof sequence, length, Usable(exit_ca_mode));
   // The crash path may read it at any moment: never half written.
   leaveLength_ = 0;
   std::memcpy(leaveSequence_, sequence, length);
@@ -116,8 +149,8 @@ void PosixTerminal::PrepareLeaveSequence() {
 // that mode as digits.
 void PosixTerminal::PrepareEnterSequence() {
   enterLength_ = 0;
-  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smcup"));
-  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, String("smkx"));
+  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, Usable(enter_ca_mode));
+  AddTo(enterSequence_, sizeof enterSequence_, enterLength_, Usable(keypad_xmit));
 }
 
 void PosixTerminal::SetEditorModes() {

@@ -10,4 +10,8 @@ namespace console {
 // (setupterm); nullptr where the terminal lacks one.
 TerminalCapabilities LoadCapabilities();
 
+// The terminal type's lines and columns: negative where it gives none.
+int EntryLines();
+int EntryColumns();
+
 }  // namespace console
