@@ -282,17 +282,24 @@ class PosixFileCalls final : public FileCalls {
     int fd = Retrying(
         stop_, [&] { return openat(Fd(folder.Id), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return errno;
-    DIR* listing = fdopendir(fd);
-    if (listing == nullptr) {
-      int err = errno;
-      close(fd);
-      return err;
+    // Read a block of entries at a time with getdents64, where readdir
+    // would take a 32 KiB buffer from the heap for the few names a folder
+    // of the game's holds; its first page would stay the editor's.
+    alignas(struct dirent64) char block[1024];
+    int err = 0;
+    for (;;) {
+      ssize_t n = Retrying(stop_, [&] { return getdents64(fd, block, sizeof block); });
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+          names.push_back(entry->d_name);
+        at += entry->d_reclen;
+      }
     }
-    while (const struct dirent* entry = readdir(listing))
-      if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-        names.push_back(entry->d_name);
-    closedir(listing);
-    return 0;
+    close(fd);
+    return err;
   }
 
   // The rename is only durable once the folder itself is flushed; a folder

@@ -99,9 +99,11 @@ bool ChangedLongAgo(FileCalls& calls, const FileStatus& status) {
 }
 
 // Whether the file reads as the count bytes again, and no more: compared a
-// block at a time, so that a second copy of the file is never held.
+// block at a time, so that a second copy of the file is never held. The
+// block is small: a page of stack that the load touched would stay the
+// editor's for the whole run, where a few more reads cost microseconds.
 bool ReadsTheSame(FileCalls& calls, FileId file, const uint8_t* bytes, size_t count) {
-  uint8_t block[4096];
+  uint8_t block[512];
   for (size_t at = 0;; at += sizeof block) {
     size_t moved = 0;
     if (calls.ReadAt(file, block, sizeof block, static_cast<long long>(at), moved) != 0)

@@ -64,6 +64,30 @@ TEST_F(UserFileTest, RecordCountIsTheSizeDividedBy45) {
   }
 }
 
+// The hidden files a killed write-back leaves are removed by the next
+// opener that may write, however many names the folder holds before them;
+// a reader removes nothing, and a name that only looks like one stays.
+TEST_F(UserFileTest, AnOpenerThatMayWriteRemovesLeftHiddenFilesAmongManyNames) {
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  const std::vector<std::string> left = {".QUIZMAR.USR.new-a1B2c3", ".QUIZMAR.USR.bak-Zz09xy"};
+  const std::vector<std::string> kept = {".QUIZMAR.USR.new-toolong1", ".QUIZMAR.USR.tmp-a1B2c3",
+                                         "QUIZMAR.USR.new-a1B2c3", ".OTHER.USR.new-a1B2c3"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i)
+    names.push_back("a-file-the-game-keeps-beside-its-users-number-" + std::to_string(i));
+  names.insert(names.end(), left.begin(), left.end());
+  names.insert(names.end(), kept.begin(), kept.end());
+  for (const std::string& name : names) WriteBytes(name, {1, 2, 3});
+
+  ASSERT_EQ(LoadUserFile(userFile, table, LoadAccess::ReadOnly).Outcome, LoadOutcome::Loaded);
+  for (const std::string& name : left) EXPECT_TRUE(fs::exists(name)) << name;
+  Load();
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(names.size() - left.size() + 1));
+}
+
 TEST_F(UserFileTest, LoadClearsDeletedMarksAndKeepsFileOrder) {
   WriteBytes(UserFileName, FileBytes(Players(3)));
   table[2].Deleted = 1;
