@@ -1,5 +1,4 @@
-// Copying a file's identity onto its replacement, and a copy's access. The buffers are fixed, so
-// a write-back that succeeds allocates nothing.
+// Copying a file's identity onto its replacement, and a copy's access.
 #include "userfile/file_identity_posix.h"
 
 #include <sys/stat.h>
@@ -8,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "userfile/retrying_posix.h"
 
@@ -15,9 +16,15 @@ namespace {
 
 // The kernel caps one attribute value, and the list of names, at 64 KiB.
 constexpr size_t XattrMax = 65536;
-char OldNames[XattrMax];
-char NewNames[XattrMax];
-char Value[XattrMax];
+
+// Room for both files' lists of names and one value, made for one copy:
+// a block this large is mapped for it and given back after, so that a run
+// that never writes back holds none of it.
+struct AttributeRoom {
+  char OldNames[XattrMax];
+  char NewNames[XattrMax];
+  char Value[XattrMax];
+};
 
 // The names, each ended by a 0 byte; -1 on failure. A file system without
 // attributes has none.
@@ -34,22 +41,29 @@ bool Contains(const char* names, ssize_t size, const char* name) {
 }
 
 bool CopyAttributes(const StopControl& stop, int oldFd, int newFd) {
-  ssize_t oldSize = ListNames(stop, oldFd, OldNames);
-  ssize_t newSize = ListNames(stop, newFd, NewNames);
+  // Without the room the copy cannot be made: the new file must not
+  // replace the old one, as with any other attribute that cannot be set.
+  std::unique_ptr<AttributeRoom> room(new (std::nothrow) AttributeRoom);
+  if (room == nullptr) return false;
+  char* const oldNames = room->OldNames;
+  char* const newNames = room->NewNames;
+  char* const value = room->Value;
+  ssize_t oldSize = ListNames(stop, oldFd, oldNames);
+  ssize_t newSize = ListNames(stop, newFd, newNames);
   if (oldSize < 0 || newSize < 0) return false;
-  for (ssize_t at = 0; at < oldSize; at += static_cast<ssize_t>(std::strlen(OldNames + at)) + 1) {
-    const char* name = OldNames + at;
-    ssize_t length = Retrying(stop, [&] { return fgetxattr(oldFd, name, Value, sizeof Value); });
+  for (ssize_t at = 0; at < oldSize; at += static_cast<ssize_t>(std::strlen(oldNames + at)) + 1) {
+    const char* name = oldNames + at;
+    ssize_t length = Retrying(stop, [&] { return fgetxattr(oldFd, name, value, XattrMax); });
     if (length < 0) return false;
     int rc = Retrying(
-        stop, [&] { return fsetxattr(newFd, name, Value, static_cast<size_t>(length), 0); });
+        stop, [&] { return fsetxattr(newFd, name, value, static_cast<size_t>(length), 0); });
     if (rc != 0) return false;
   }
   // An attribute the folder gave the new file (an inherited default ACL)
   // would make it differ from the old one.
-  for (ssize_t at = 0; at < newSize; at += static_cast<ssize_t>(std::strlen(NewNames + at)) + 1) {
-    const char* name = NewNames + at;
-    if (Contains(OldNames, oldSize, name)) continue;
+  for (ssize_t at = 0; at < newSize; at += static_cast<ssize_t>(std::strlen(newNames + at)) + 1) {
+    const char* name = newNames + at;
+    if (Contains(oldNames, oldSize, name)) continue;
     if (Retrying(stop, [&] { return fremovexattr(newFd, name); }) != 0) return false;
   }
   return true;
