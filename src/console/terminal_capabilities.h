@@ -56,7 +56,9 @@ enum class Palette {
 };
 
 constexpr size_t ColourStringSize = 32;
-constexpr size_t CapabilityTextSize = 2048;
+// Room for the capability strings the writer sends; the longest set in
+// terminfo's database takes under 1000 bytes.
+constexpr size_t CapabilityTextSize = 1024;
 
 // The strings the writer sends: the capabilities pointing into Text, their
 // padding taken out, and the colour strings of the palette ("" for a

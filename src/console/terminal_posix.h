@@ -42,9 +42,12 @@ class PosixTerminal final : public Terminal, private OutputSink {
   InputEvent ReadInput(KeyQueue& keys, bool wait) override;
 
  private:
-  // Keys: room for the bytes read and not yet decoded.
-  static constexpr size_t PendingRoom = 256;
-  static constexpr size_t MaxEntryKeys = 64;
+  // Keys: room for the bytes read and not yet decoded, more than the
+  // longest key sequence a terminal sends, and for the entry's key strings
+  // the decoder asks for (EntryCapabilities). Both are kept small: they
+  // lie among the state every run touches.
+  static constexpr size_t PendingRoom = 64;
+  static constexpr size_t MaxEntryKeys = 32;
   // The signals this terminal handles itself (HandledSignals in
   // terminal_signals_posix.cc): resize, stop and continue.
   static constexpr size_t HandledSignalCount = 3;
