@@ -7,11 +7,12 @@
 // file shares for its comparison, and each slot is decoded from them when
 // it is first reached: a first screen touches the memory of the records it
 // shows, not of all of them. Once every loaded record has been reached the
-// table lets the bytes go. The room for the slots is as many as the table
-// has records (or as the slot filled, up to MaxUsers), never MaxUsers
-// whatever the file's size, and it is not filled before it is used.
+// table lets the bytes go. The room for the slots is made a block of slots
+// at a time as they are reached, never MaxUsers whatever the file's size,
+// and it is not filled before it is used; a slot never moves.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -38,13 +39,12 @@ class UserTable {
 
   // Slot 1 to RecordCount (to MaxUsers while it is being filled); a slot
   // not filled yet holds a loaded record, or empty fields. A reference to a
-  // slot holds until the room grows, which only a slot beyond RecordCount
-  // makes it do.
+  // slot holds until the table takes other records.
   UserSlot& operator[](int slot) { return Reach(slot); }
   // Slot 1 to RecordCount, once filled. Decoding a loaded record on the way
   // is not a change to the table.
   const UserSlot& operator[](int slot) const {
-    assert(slot <= RecordCount || static_cast<size_t>(slot) <= reached_.size());
+    assert(slot <= RecordCount || IsReached(slot));
     return Reach(slot);
   }
 
@@ -62,15 +62,23 @@ class UserTable {
   bool Modified = false;  // the table holds changes not yet written
 
  private:
-  // Room for one slot, left unfilled until the slot is reached.
+  // Room for one slot, left unfilled until the slot is reached, and the
+  // blocks the room is made in: each made when one of its slots is first
+  // reached, and never moved.
   struct alignas(UserSlot) SlotRoom {
     unsigned char Bytes[sizeof(UserSlot)];
   };
+  static constexpr int SlotsPerBlock = 32;
+  static constexpr int BlockCount = (MaxUsers + SlotsPerBlock - 1) / SlotsPerBlock;
+  struct SlotBlock {
+    uint32_t Reached = 0;  // a bit for each slot filled
+    SlotRoom Slots[SlotsPerBlock];
+  };
+  static_assert(SlotsPerBlock <= 32, "a bit for each slot of a block");
 
   UserSlot& Reach(int slot) const;
-  // Room up to RecordCount, or up to slot if that is more (never beyond
-  // MaxUsers); the slots reached so far are kept.
-  void MakeRoom(int slot) const;
+  bool IsReached(int slot) const;
+  void Forget();
 
   // A decoded slot holds only plain values, so it is copied and dropped as
   // its bytes are.
@@ -86,6 +94,5 @@ class UserTable {
   // The bytes slots are decoded from, and how many of them are still to be.
   mutable std::shared_ptr<const ByteBuffer> loaded_;
   mutable int unreached_ = 0;
-  mutable std::unique_ptr<SlotRoom[]> room_;
-  mutable std::vector<uint8_t> reached_;  // 1 for each slot filled
+  mutable std::array<std::unique_ptr<SlotBlock>, BlockCount> blocks_;
 };

@@ -1,5 +1,6 @@
-// The table's slots: decoded from the loaded bytes when reached, kept when
-// the room grows, and the bytes let go once every record has been reached.
+// The table's slots: decoded from the loaded bytes when reached, kept where
+// they are as more room is made, and the bytes let go once every record has
+// been reached.
 #include "userfile/user_table.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ TEST(UserTable, SlotsComeFromTheLoadedBytesAsReachedAndStayAsChanged) {
       std::make_shared<const ByteBuffer>(bytes.begin(), bytes.begin() + RecordSize + 7));
   EXPECT_EQ(DescribeFields(table[1]), expected[0]);
   EXPECT_EQ(table.RecordCount, 1);
+}
+
+// Room is made as slots are reached, in blocks: a slot reached stays where
+// it is, with what it holds, while the table fills to its limit, and the
+// records on either side of a block's edge decode as they were loaded.
+TEST(UserTable, ASlotStaysWhereItIsWhileTheTableFillsToItsLimit) {
+  const auto players = NumberedPlayers(40, PlayerTexts::Full);
+  const auto bytes = FileBytes(players);
+  UserTable table;
+  table.TakeLoaded(std::make_shared<const ByteBuffer>(bytes.begin(), bytes.end()));
+  const auto expected = DescribeRecords(players);
+
+  UserSlot& second = table[2];
+  second.HighScore = 4321;
+  for (int slot = 41; slot <= MaxUsers; ++slot) table[slot].Name = "NEW";
+  EXPECT_EQ(&table[2], &second);
+  EXPECT_EQ(second.HighScore, 4321);
+  for (int slot : {1, 31, 32, 33, 34, 40})
+    EXPECT_EQ(DescribeFields(table[slot]), expected[static_cast<size_t>(slot - 1)]) << slot;
+  for (int slot : {41, 64, 65, MaxUsers}) EXPECT_EQ(table[slot].Name.View(), "NEW") << slot;
 }
 
 TEST(UserTable, TakenRecordsReplaceTheLoadedOnesUnmarkedWithNothingBehindTheirTexts) {
