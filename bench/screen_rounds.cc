@@ -124,6 +124,18 @@ bool MeasureStart(const ScreenProgram& p, const std::string& folder, ScreenFigur
   return true;
 }
 
+bool MeasureCLocaleMemory(const ScreenProgram& p, const std::string& folder, ScreenFigures& f) {
+  PtyOptions options = OptionsFor(p.argv, folder);
+  options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  PtyTerminal t(options);
+  if (!ShowsFirstScreen(p, t, 10000)) return false;
+  t.WaitFor([] { return false; }, 200);  // let the first screen settle
+  f.cLocalePrivateDirtyKiB.push_back(
+      static_cast<double>(MemoryFigureKiB(t.Pid(), "Private_Dirty")));
+  Quit(p, t);
+  return true;
+}
+
 bool MeasureInstructions(const ScreenProgram& p, const std::string& folder, ScreenFigures& f) {
   const std::string out = folder + "/callgrind.out";
   std::vector<std::string> argv = {"/usr/bin/valgrind", "--tool=callgrind",

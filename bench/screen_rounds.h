@@ -21,8 +21,8 @@ struct ScreenProgram {
 };
 
 struct ScreenFigures {
-  Series startMs, freshStartMs, privateDirtyKiB, pssKiB, startPeakKiB, startBytes, stepBytes,
-      stepCells, stepMinimal, stepWrites, idleMs, instructions;
+  Series startMs, freshStartMs, privateDirtyKiB, cLocalePrivateDirtyKiB, pssKiB, startPeakKiB,
+      startBytes, stepBytes, stepCells, stepMinimal, stepWrites, idleMs, instructions;
 };
 
 // Steps a round takes.
@@ -36,6 +36,10 @@ bool MeasureRound(const ScreenProgram& p, const std::string& folder, int idleSec
 
 // Adds the time to the first screen to freshStartMs, and quits.
 bool MeasureStart(const ScreenProgram& p, const std::string& folder, ScreenFigures& f);
+
+// Private dirty memory at the first screen with LANG and LC_ALL set to C,
+// where the C library has no locale to load.
+bool MeasureCLocaleMemory(const ScreenProgram& p, const std::string& folder, ScreenFigures& f);
 
 // Adds the instructions (callgrind's count, in millions) of a run that
 // shows the first screen and quits.

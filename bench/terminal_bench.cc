@@ -5,7 +5,8 @@
 //   the time to the first complete screen on a file that has settled (left
 //   alone longer than the load's settle window) and on a file written just
 //   before (the difference is the load's settle wait); memory at the first
-//   screen (private dirty pages, PSS, peak RSS); the bytes sent for it and
+//   screen (private dirty pages, also in the C locale, where no locale is
+//   loaded; PSS; peak RSS); the bytes sent for it and
 //   for each step (a record step for us, a Page Down for the peer) beside
 //   the cells that really changed and the bytes a minimal update of them
 //   needs; write() calls per step; processor time while idle; and the
@@ -184,6 +185,8 @@ void PrintScreenTable(int rounds, int idleSeconds, bool havePeer, const ScreenFi
   PrintRow("  of which the load's settle wait", settle, {}, "ms");
   PrintRow("private dirty memory at the first screen", us.privateDirtyKiB, them.privateDirtyKiB,
            "KiB");
+  PrintRow("  the same in the C locale (none to load)", us.cLocalePrivateDirtyKiB,
+           them.cLocalePrivateDirtyKiB, "KiB");
   PrintRow("PSS at the first screen", us.pssKiB, them.pssKiB, "KiB");
   PrintRow("peak RSS at the first screen (VmHWM)", us.startPeakKiB, them.startPeakKiB, "KiB");
   PrintRow("instructions, start to first screen and quit", us.instructions, them.instructions, "M");
@@ -241,6 +244,11 @@ int main(int argc, char** argv) {
     if (!Paired(
             round, [&] { return freshStart(ours, us); },
             [&] { return !havePeer || freshStart(peer, them); }))
+      return 1;
+    WaitUntilSettled(file);
+    if (!Paired(
+            round, [&] { return MeasureCLocaleMemory(ours, folder, us); },
+            [&] { return !havePeer || MeasureCLocaleMemory(peer, folder, them); }))
       return 1;
   }
   for (int run = 0; haveValgrind && run < InstructionRuns; ++run) {
