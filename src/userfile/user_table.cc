@@ -30,6 +30,7 @@ void UserTable::Forget() {
 }
 
 bool UserTable::IsReached(int slot) const {
+  if (slot < 1 || slot > MaxUsers) return false;
   const int at = slot - 1;
   const SlotBlock* block = blocks_[static_cast<size_t>(at / SlotsPerBlock)].get();
   return block != nullptr && (block->Reached >> (at % SlotsPerBlock) & 1) != 0;
