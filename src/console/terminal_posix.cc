@@ -22,7 +22,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +31,7 @@
 #include "console/system_terminal.h"
 #include "console/terminal_setup_posix.h"
 #include "signals/break_signals_posix.h"
+#include "text/environment_locale.h"
 
 // <term.h> defines a macro for every capability name; it comes last.
 #include <term.h>
@@ -253,7 +253,7 @@ PosixTerminal::~PosixTerminal() {
 const char* PosixTerminal::Open() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return "standard input and output must be a terminal.";
-  std::setlocale(LC_CTYPE, "");
+  text::UseEnvironmentLocale();
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == 0) return "TERM does not name a terminal type.";

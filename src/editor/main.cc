@@ -9,7 +9,6 @@
 // modes that stop cleanly, the editor and the modes that write (the import,
 // --set and --delete), and hands the break flag they set to every layer that
 // looks at it.
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +29,7 @@
 #include "editor/transfer_modes.h"
 #include "editor/usage_text.h"
 #include "signals/break_request.h"
+#include "text/environment_locale.h"
 #include "userfile/user_file.h"
 #include "userfile/user_table.h"
 
@@ -152,7 +152,7 @@ bool OutputIsData(const CommandLine& options) {
 int main(int argc, char** argv) {
   // The locale's character set: for the text to find and the listing (on
   // Windows, where both are UTF-8, for the letter case only).
-  std::setlocale(LC_CTYPE, "");
+  text::UseEnvironmentLocale();
   ProgramArguments arguments(argc, argv);
   CommandLine options;
   std::string fault;

@@ -392,6 +392,18 @@ TEST_F(CommandLine, AClosedStandardOutputEndsWith203AndOneSentence) {
   }
 }
 
+// An environment that says UTF-8 with no locale of that name here (macOS
+// Terminal's bare LC_CTYPE=UTF-8 over SSH) still has its text read and
+// written as UTF-8: the text to find beyond ASCII, and the listing.
+TEST_F(CommandLine, TheEnvironmentSayingUtf8IsEnoughForTheTextToFindAndTheListing) {
+  WriteBytes("QUIZMAR.USR", FileBytes({{.name = "CAF\x90", .timesPlayed = 1}, Ann}));
+  ProgramRun run =
+      Run({"--list", "--find=caf\u00e9"}, {{"LC_ALL", ""}, {"LANG", ""}, {"LC_CTYPE", "UTF-8"}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("CAF\u00c9 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("ANN"), std::string::npos) << run.out;
+}
+
 TEST_F(CommandLine, ListShowsNoControlCodeWhateverTheNamesHold) {
   std::string nasty =
       "\x1b]0;owned\x07\x1b[2J\r\n\t\x08\x7f\x9b"

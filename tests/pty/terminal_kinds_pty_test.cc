@@ -196,6 +196,33 @@ TEST_F(TerminalKinds, EightBitMetaAltDigitsAreFKeysAtTheRecordScreenOnly) {
   }
 }
 
+// The name's glyphs beyond ASCII reach the terminal as UTF-8 wherever the
+// environment says the terminal takes it, also when no locale here has
+// that name: macOS Terminal sends a bare LC_CTYPE=UTF-8 over SSH, and a
+// user's en_US.UTF-8 may not be generated on the game's machine. A name
+// that says another character set, or none, is still drawn in ASCII.
+TEST_F(TerminalKinds, TheEnvironmentSayingUtf8IsEnoughForTheGlyphsBeyondAscii) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* shown;
+  } cases[] = {
+      {{{"LC_ALL", ""}, {"LANG", ""}, {"LC_CTYPE", "UTF-8"}}, "Players Name : CAF\u00c9 "},
+      {{{"LC_ALL", ""}, {"LANG", "xx_YY.utf8"}}, "Players Name : CAF\u00c9 "},
+      {{{"LC_ALL", "C"}, {"LC_CTYPE", "UTF-8"}}, "Players Name : CAF? "},
+      {{{"LC_ALL", ""}, {"LANG", "xx_YY"}}, "Players Name : CAF? "},
+  };
+  for (const auto& c : cases) {
+    std::string shownEnv;
+    for (const auto& [name, value] : c.env) shownEnv += name + "=" + value + " ";
+    SCOPED_TRACE(shownEnv);
+    WriteBytes("QUIZMAR.USR", FileBytes({{.name = "CAF\x90", .timesPlayed = 1}, Ann}));
+    Start("xterm-256color", c.env);
+    Expect(4, c.shown);
+    terminal->Send("\x1b");
+    EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->ScreenDump();
+  }
+}
+
 // Keys typed while the program starts and the file loads, before the
 // terminal is taken, count once the record screen is up. (A large file
 // takes a moment.)
