@@ -98,8 +98,9 @@ bool ChangedLongAgo(FileCalls& calls, const FileStatus& status) {
   return calls.Now() - status.ChangeTime >= static_cast<long long>(StillMs) * 1000000;
 }
 
-// Whether the file reads as the count bytes again, and no more: compared a
-// block at a time, so that a second copy of the file is never held. The
+// Whether the file reads as the count bytes again, and no more unless the
+// read filled the room (a file too long to load goes on past it): compared
+// a block at a time, so that a second copy of the file is never held. The
 // block is small: a page of stack that the load touched would stay the
 // editor's for the whole run, where a few more reads cost microseconds.
 bool ReadsTheSame(FileCalls& calls, FileId file, const uint8_t* bytes, size_t count) {
@@ -108,9 +109,10 @@ bool ReadsTheSame(FileCalls& calls, FileId file, const uint8_t* bytes, size_t co
     size_t moved = 0;
     if (calls.ReadAt(file, block, sizeof block, static_cast<long long>(at), moved) != 0)
       return false;
-    if (moved == 0 || at + moved > count) return at + moved == count;
+    size_t left = count - at;
+    if (moved > left) return count >= LoadCapacity && std::memcmp(block, bytes + at, left) == 0;
     if (std::memcmp(block, bytes + at, moved) != 0) return false;
-    if (moved < sizeof block) return at + moved == count;
+    if (moved < sizeof block) return moved == left;
   }
 }
 

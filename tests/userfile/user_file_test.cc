@@ -202,14 +202,31 @@ TEST_F(UserFileTest, LoadFailuresGiveTheirErrorNumbersAndFixedPlaces) {
   }
 }
 
+// Also a file longer than the load's room, which is read only in part: it
+// is too long, not a file that keeps changing.
 TEST_F(UserFileTest, MoreThan500RecordsAreRefusedAndTheFileIsUntouched) {
-  auto bytes = FileBytes(Players(501));
-  WriteBytes(UserFileName, bytes);
-  IoResult r = LoadUserFile(userFile, table).Failure;
-  EXPECT_EQ(r.ErrorNumber, error_number::TooManyRecords);
-  EXPECT_NE(r.Detail.find("holds 501 records; this editor takes at most 500"), std::string::npos);
-  EXPECT_EQ(ReadBytes(UserFileName), bytes);
+  const struct {
+    int records;
+    size_t extraBytes;
+    const char* detail;
+  } cases[] = {
+      {501, 0, "holds 501 records; this editor takes at most 500"},
+      {501, 1, "holds 501 records; this editor takes at most 500"},
+      {502, 0, "holds 502 records; this editor takes at most 500"},
+      {2000, 7, "holds 2000 records; this editor takes at most 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records and " + std::to_string(c.extraBytes));
+    auto bytes = FileBytes(Players(c.records));
+    bytes.resize(bytes.size() + c.extraBytes, 1);
+    WriteBytes(UserFileName, bytes);
+    IoResult r = LoadUserFile(userFile, table).Failure;
+    EXPECT_EQ(r.ErrorNumber, error_number::TooManyRecords) << r.Detail;
+    EXPECT_NE(r.Detail.find(c.detail), std::string::npos) << r.Detail;
+    EXPECT_EQ(ReadBytes(UserFileName), bytes);
+  }
 
+  auto bytes = FileBytes(Players(501));
   bytes.resize(500 * 45 + 44);
   WriteBytes(UserFileName, bytes);
   Load();
