@@ -129,6 +129,16 @@ Opened OpenJournal(FileCalls& calls, const FolderRef& folder, const std::string&
     journal.Name.clear();
     return Opened::Held;
   }
+  // A write-back that finished between the open and the lock has removed
+  // its journal (before it let go of the lock): what is open is no journal
+  // of a write-back that was cut off.
+  FileStatus open, there;
+  if (calls.Status(journal.File.Get(), open) != 0 ||
+      calls.StatusInFolder(folder, name, there) != 0 || !there.SameFile(open)) {
+    journal.File.Reset();
+    journal.Name.clear();
+    return Opened::None;
+  }
   return opened;
 }
 
@@ -153,11 +163,14 @@ int CreateJournal(FileCalls& calls, const FolderRef& folder, const std::string& 
 }  // namespace
 
 void Journal::Remove() {
-  File.Reset();
-  if (Name.empty()) return;
-  calls_.Remove(*Folder, Name);
-  calls_.FlushFolder(*Folder);
+  // The name goes while the lock is still held, so that a start that opened
+  // the journal meanwhile finds it gone once it has the lock.
+  if (!Name.empty()) {
+    calls_.Remove(*Folder, Name);
+    calls_.FlushFolder(*Folder);
+  }
   Name.clear();
+  File.Reset();
 }
 
 std::string Journal::InWords() const {

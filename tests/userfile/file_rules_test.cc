@@ -4,6 +4,7 @@
 // failed write-back names a rescue copy that holds the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -351,6 +352,89 @@ TEST(FileRulesChanges, AChangeDuringTheFlushIsKeptAndNothingIsWritten) {
       EXPECT_EQ(HiddenLeftovers(), std::vector<std::string>{});
     }
   }
+}
+
+// The numbers of a traced run's calls of that name, in order.
+std::vector<int> CallsNamed(const std::string& trace, const std::string& name) {
+  std::vector<int> numbers;
+  size_t at = 0;
+  while (at < trace.size()) {
+    size_t end = trace.find(' ', at);
+    if (end == std::string::npos) end = trace.size();
+    size_t colon = trace.find(':', at);
+    if (colon < end && trace.compare(colon + 1, end - colon - 1, name) == 0)
+      numbers.push_back(std::stoi(trace.substr(at, colon - at)));
+    at = end + 1;
+  }
+  return numbers;
+}
+
+// A write-back in place removes its journal when it has written the file,
+// and only then lets go of it. A start that opened the journal just before
+// finds, once it has the journal's lock, that it is gone: the finished
+// write-back is not undone. (A journal still there, of a write-back cut off
+// before it removed it, is played back: the old records.)
+TEST(FileRulesChanges, AJournalRemovedBeforeItsLockIsTakenIsNotPlayedBack) {
+  const int count = 4;
+  const Bytes old = FileBytes(Players(count));
+  const Bytes fresh = WithoutFirst(count);
+  const char* journal = ".QUIZMAR.USR.journal";
+  // The write-back in place cut off at its journal's removal: the file holds
+  // the new records, the journal the old ones.
+  auto cutOffBeforeTheRemoval = [&] {
+    int removal = 0;
+    for (Fault fault : {Fault::None, Fault::Killed}) {
+      fs::remove_all("QUIZMAR.USR"), fs::remove_all("LINK.USR"), fs::remove_all(journal);
+      WriteBytes("QUIZMAR.USR", old);
+      fs::create_hard_link("QUIZMAR.USR", "LINK.USR");
+      FaultPlan plan;
+      UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+      UserTable table;
+      ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+      table[1].Deleted = 1;
+      plan.Arm(fault, removal);
+      WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+      if (fault == Fault::None) {
+        ASSERT_FALSE(CallsNamed(plan.Trace, "Remove").empty()) << plan.Trace;
+        removal = CallsNamed(plan.Trace, "Remove").back();
+      }
+    }
+    ASSERT_TRUE(fs::exists(journal));
+    ASSERT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
+  };
+  TempFolder folder;
+  // A start with the journal there: the journal's lock is its first lock
+  // after it opens the journal (the one before is the file's).
+  cutOffBeforeTheRemoval();
+  FaultPlan plan;
+  std::string notice;
+  {
+    UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+    UserTable table;
+    ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(ReadBytes("QUIZMAR.USR"), old);
+  }
+  std::vector<int> opens = CallsNamed(plan.Trace, "OpenInFolder");
+  std::vector<int> locks = CallsNamed(plan.Trace, "TryLock");
+  ASSERT_FALSE(opens.empty()) << plan.Trace;
+  auto lock = std::find_if(locks.begin(), locks.end(), [&](int n) { return n > opens.front(); });
+  ASSERT_NE(lock, locks.end()) << plan.Trace;
+
+  // The same start, with the write-back finishing between its open of the
+  // journal and its lock.
+  cutOffBeforeTheRemoval();
+  plan = FaultPlan();
+  plan.OtherWriter = [&] { fs::remove(journal); };
+  plan.Arm(Fault::Changed, *lock);
+  UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+  UserTable table;
+  LoadResult r = LoadUserFile(userFile, table);
+  SCOPED_TRACE(plan.Trace);
+  ASSERT_EQ(r.Outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(r.Notice, "");
+  EXPECT_EQ(table.RecordCount, count - 1);
+  EXPECT_EQ(ReadBytes("QUIZMAR.USR"), fresh);
+  EXPECT_EQ(ReadBytes("LINK.USR"), fresh);
 }
 
 }  // namespace
