@@ -148,7 +148,13 @@ LoadResult LookForJournal(UserFile::State& state, LoadAccess access, FileId file
                           FileStatus& status, std::optional<ByteBuffer>& fromJournal,
                           std::string& notice) {
   FileCalls& calls = *state.Calls;
-  if (access == LoadAccess::ReadWrite) RemoveLeftovers(state);
+  // Only while no write-back holds the file: a running one's hidden files
+  // are its own, also once it has closed them before its rename.
+  if (access == LoadAccess::ReadWrite &&
+      calls.TryLock(file, LockKind::Exclusive) == LockResult::Taken) {
+    RemoveLeftovers(state);
+    calls.Unlock(file);
+  }
   Journal journal(calls);
   JournalLook look = FindJournal(state, status, journal);
   if (look.Found == JournalFound::None) return {};

@@ -50,8 +50,10 @@ int HiddenFile::Create(const FolderRef& folder, const char* prefix, const std::s
 }
 
 void HiddenFile::Remove() {
-  File.Reset();
+  // Removed while still open and locked: no other start takes it for a
+  // leftover of its own meanwhile.
   if (!Name.empty()) calls_.Remove(*Folder, Name);
+  File.Reset();
   Keep();
 }
 
@@ -91,7 +93,6 @@ void RemoveLeftovers(UserFile::State& state) {
     if (calls.OpenInFolder(remembered.Folder, name, OpenFor::ReadingAndWriting, left.Slot()) != 0)
       continue;
     if (calls.TryLock(left.Get(), LockKind::Exclusive) != LockResult::Taken) continue;
-    left.Reset();
     calls.Remove(remembered.Folder, name);
   }
 }

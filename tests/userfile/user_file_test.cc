@@ -1,7 +1,9 @@
 // Load and write-back of QUIZMAR.USR on real files in a temporary folder.
 #include "userfile/user_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +88,23 @@ TEST_F(UserFileTest, AnOpenerThatMayWriteRemovesLeftHiddenFilesAmongManyNames) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
             static_cast<std::ptrdiff_t>(names.size() - left.size() + 1));
+}
+
+// A write-back under way holds the file from its first check to its rename,
+// and closes its new file before the rename: a hidden file beside a file
+// that another program holds is that write-back's own, and stays.
+TEST_F(UserFileTest, AHiddenFileBesideAFileThatAWriteBackHoldsIsLeft) {
+  WriteBytes(UserFileName, FileBytes(Players(3)));
+  const std::string fresh = ".QUIZMAR.USR.new-a1B2c3";
+  WriteBytes(fresh, {1, 2, 3});
+  int holder = open(UserFileName, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  Load();
+  EXPECT_TRUE(fs::exists(fresh));
+  close(holder);
+  Load();
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(UserFileTest, LoadClearsDeletedMarksAndKeepsFileOrder) {
