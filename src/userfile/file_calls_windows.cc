@@ -68,6 +68,12 @@ int QueryFile(HANDLE handle, FileStatus& status) {
   status.ModTime = Nanoseconds(Ticks(got.ftLastWriteTime));
   status.ChangeTime = status.ModTime;
   status.Links = got.nNumberOfLinks;
+  // A file deleted while it is open keeps its name until the last close:
+  // it counts as one without links, as POSIX shows a file unlinked.
+  FILE_STANDARD_INFO standard;
+  if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+      standard.DeletePending)
+    status.Links = 0;
   if ((got.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     status.Kind = FileKind::Other;
   else if ((got.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)

@@ -133,7 +133,7 @@ Opened OpenJournal(FileCalls& calls, const FolderRef& folder, const std::string&
   // its journal (before it let go of the lock): what is open is no journal
   // of a write-back that was cut off.
   FileStatus open, there;
-  if (calls.Status(journal.File.Get(), open) != 0 ||
+  if (calls.Status(journal.File.Get(), open) != 0 || open.Links == 0 ||
       calls.StatusInFolder(folder, name, there) != 0 || !there.SameFile(open)) {
     journal.File.Reset();
     journal.Name.clear();

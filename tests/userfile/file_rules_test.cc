@@ -375,6 +375,12 @@ std::vector<int> CallsNamed(const std::string& trace, const std::string& name) {
 // write-back is not undone. (A journal still there, of a write-back cut off
 // before it removed it, is played back: the old records.)
 TEST(FileRulesChanges, AJournalRemovedBeforeItsLockIsTakenIsNotPlayedBack) {
+#ifdef _WIN32
+  // Windows 10 takes a file's name away when it is deleted, or shows the
+  // delete pending until the last close; Wine does neither for a file that
+  // is open, so the start cannot tell there.
+  GTEST_SKIP() << "no sign of a file deleted while it is open";
+#endif
   const int count = 4;
   const Bytes old = FileBytes(Players(count));
   const Bytes fresh = WithoutFirst(count);
