@@ -158,8 +158,11 @@ RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
       return Repaired(std::move(b));
   }
   FileStatus written;
+  CheckedFile checked;
+  checked.File = old.Get();
+  checked.Status = now;
   RepairResult result =
-      Repaired(WriteByEitherStrategy(state, table, TableBytes(table), old.Get(), now, written));
+      Repaired(WriteByEitherStrategy(state, table, TableBytes(table), checked, written));
   if (result.Outcome == RepairOutcome::Written) result.OldSize = now.Size;
   return result;
 }

@@ -7,29 +7,35 @@
 #include "userfile/write_back_steps.h"
 
 StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
-                                 const ByteBuffer& bytes, FileId old, const FileStatus& oldStatus,
+                                 const ByteBuffer& bytes, const CheckedFile& old,
                                  FileStatus& written) {
   StepResult r{Step::Refused, {}};
   // Other hard links must go on seeing the one file.
-  if (old == NoFile || oldStatus.Links <= 1)
-    r = ReplaceByRename(state, table, bytes, old, oldStatus, written);
+  if (old.File == NoFile || old.Status.Links <= 1)
+    r = ReplaceByRename(state, table, bytes, old, written);
   if (r.Outcome != Step::Refused) return r;
-  if (old == NoFile)
+  if (old.File == NoFile)
     return StepFailed(
         Failure(error_number::AccessDenied, place::WriteCreate,
                 FolderInWords(state.Path) + " does not allow creating " + state.Path + "."));
-  return RewriteInPlace(state, table, bytes, old, oldStatus, written);
+  return RewriteInPlace(state, table, bytes, old, written);
 }
 
-bool StillAsChecked(UserFile::State& state, FileId file, const FileStatus& checked) {
+bool StillAsChecked(UserFile::State& state, const CheckedFile& old) {
   FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
   FileStatus there;
   int code = calls.StatusInFolder(remembered.Folder, remembered.Name, there);
-  if (file == NoFile) return code != 0 || there.Kind != FileKind::Regular;
+  if (old.File == NoFile) return code != 0 || there.Kind != FileKind::Regular;
   FileStatus now;
-  return code == 0 && there.SameFile(checked) && calls.Status(file, now) == 0 &&
-         now.SameState(checked);
+  if (code != 0 || !there.SameFile(old.Status) || calls.Status(old.File, now) != 0 ||
+      !now.SameState(old.Status))
+    return false;
+  // A change within one tick of a coarse clock (whole seconds on some file
+  // systems and file servers) leaves size and times as they were.
+  if (old.Bytes == nullptr) return true;
+  bool same = false;
+  return CompareWithBytes(state, old.File, *old.Bytes, same).Outcome == Step::Done && same;
 }
 
 namespace {
@@ -54,8 +60,11 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
 
   ByteBuffer bytes = TableBytes(table);
   FileStatus written;
-  StepResult r =
-      WriteByEitherStrategy(state, table, bytes, old.Open() ? old.Get() : NoFile, now, written);
+  CheckedFile checked;
+  checked.File = old.Open() ? old.Get() : NoFile;
+  checked.Status = now;
+  if (mode != WriteBackMode::OverwriteAnyway) checked.Bytes = state.Remembered.Bytes.get();
+  StepResult r = WriteByEitherStrategy(state, table, bytes, checked, written);
   if (r.Outcome == Step::Interrupted) return Stopped;
   if (r.Outcome == Step::Changed) return {WriteBackOutcome::ChangedOnDisk, {}};
   if (r.Outcome != Step::Done) return WriteFailed(stop, std::move(r.Failure));

@@ -11,25 +11,24 @@
 #include "userfile/table_bytes.h"
 #include "userfile/write_back_steps.h"
 
-namespace {
-
-const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
-
-// Whether the open file holds exactly the bytes remembered.
-StepResult CompareWithLoaded(UserFile::State& state, FileId file, bool& same) {
+StepResult CompareWithBytes(UserFile::State& state, FileId file, const ByteBuffer& expected,
+                            bool& same) {
   FileCalls& calls = *state.Calls;
-  // One byte more than the remembered bytes shows a file that grew.
-  const ByteBuffer& remembered = *state.Remembered.Bytes;
-  const size_t room = remembered.size() + 1;
+  // One byte more than the expected bytes shows a file that grew.
+  const size_t room = expected.size() + 1;
   std::unique_ptr<uint8_t[]> onDisk(new uint8_t[room]);
   size_t count = 0;
   if (int code = ReadWhole(calls, file, onDisk.get(), room, count); code != 0)
     return StepFailedOrStopped(calls, code, FileOperation::Read, place::WriteCompare,
                                "could not read " + state.Path + " to compare it");
-  same = count == remembered.size() &&
-         (count == 0 || std::memcmp(onDisk.get(), remembered.data(), count) == 0);
+  same = count == expected.size() &&
+         (count == 0 || std::memcmp(onDisk.get(), expected.data(), count) == 0);
   return {};
 }
+
+namespace {
+
+const WriteBackResult Stopped{WriteBackOutcome::Interrupted, {}};
 
 // What the name holds now, opened if it is a regular file (old), and its
 // status (now). Only a regular file is opened; anything else that appeared
@@ -126,7 +125,7 @@ std::optional<WriteBackResult> CheckBeforeWriting(UserFile::State& state, WriteB
   if (mode != WriteBackMode::OverwriteAnyway) {
     if (!old.Open() || !now.SameFile(remembered.Status)) return Changed;
     bool same = false;
-    StepResult r = CompareWithLoaded(state, old.Get(), same);
+    StepResult r = CompareWithBytes(state, old.Get(), *remembered.Bytes, same);
     if (r.Outcome == Step::Interrupted) return Stopped;
     if (r.Outcome == Step::Failed) return WriteFailed(stop, std::move(r.Failure));
     if (!same) return Changed;

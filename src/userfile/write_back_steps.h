@@ -99,26 +99,40 @@ StepResult WriteRecords(UserFile::State& state, const UserTable& table, const By
 // could be made.
 std::string KeepRescueCopy(UserFile::State& state, const UserTable& table);
 
-// Writes a new file beside the old one and renames it into place. old: the
-// regular file the name holds and its status, or NoFile when it holds none.
-// Refused when the folder takes no new file, the rename is not allowed, or
-// the new file cannot be given the old one's identity: then nothing has
-// changed. written: the status of the file now under the name.
-StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
-                           FileId old, const FileStatus& oldStatus, FileStatus& written);
+// The old file as the check before writing found it: the regular file the
+// name holds (NoFile when it holds none), its status, and the bytes it was
+// found to hold when they were compared (none when the operator writes over
+// whatever it holds, and for a repair).
+struct CheckedFile {
+  FileId File = NoFile;
+  FileStatus Status;
+  const ByteBuffer* Bytes = nullptr;
+};
 
-// Overwrites the old file and cuts it to length, after its old bytes are in
-// a flushed journal (journal.h); a failure part-way puts them back. status:
-// the file as the check found it.
+// Writes a new file beside the old one and renames it into place. Refused
+// when the folder takes no new file, the rename is not allowed, or the new
+// file cannot be given the old one's identity: then nothing has changed.
+// written: the status of the file now under the name.
+StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
+                           const CheckedFile& old, FileStatus& written);
+
+// Overwrites the old file (which is open) and cuts it to length, after its
+// old bytes are in a flushed journal (journal.h); a failure part-way puts
+// them back.
 StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
-                          FileId file, const FileStatus& status, FileStatus& written);
+                          const CheckedFile& old, FileStatus& written);
+
+// Whether the open file holds exactly the expected bytes, and no more.
+StepResult CompareWithBytes(UserFile::State& state, FileId file, const ByteBuffer& expected,
+                            bool& same);
 
 // The last check before the commit, under the lock: the open file is as the
-// check before writing found it (checked: identity, size and times), and
-// the name still leads to it; or, with no file (NoFile), the name still
-// holds no regular file. A writer that takes no lock is caught unless it
-// writes within the instant between this and the commit.
-bool StillAsChecked(UserFile::State& state, FileId file, const FileStatus& checked);
+// check before writing found it (identity, size and times, and its bytes
+// where they were compared), and the name still leads to it; or, with no
+// file, the name still holds no regular file. A writer that takes no lock is
+// caught unless it writes within the instant between this and the commit,
+// also where the file system's times are too coarse to show its change.
+bool StillAsChecked(UserFile::State& state, const CheckedFile& old);
 
 // Copies the old file, as the name holds it now, to a hidden file and
 // renames that over the backup's name: an older backup, or a link put in
@@ -128,7 +142,6 @@ StepResult KeepBackupCopy(UserFile::State& state, FileId old, const FileStatus& 
 // The choice of strategy, after the check: a file with other hard links
 // must go on being the one file, so it is rewritten in place; any other is
 // replaced by rename, and rewritten in place where the rename is refused.
-// old: the regular file under the name, or NoFile.
 StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
-                                 const ByteBuffer& bytes, FileId old, const FileStatus& oldStatus,
+                                 const ByteBuffer& bytes, const CheckedFile& old,
                                  FileStatus& written);

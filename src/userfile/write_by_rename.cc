@@ -37,7 +37,7 @@ StepResult RenameIntoPlace(UserFile::State& state, HiddenFile& fresh, bool repla
 }  // namespace
 
 StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
-                           FileId old, const FileStatus& oldStatus, FileStatus& written) {
+                           const CheckedFile& old, FileStatus& written) {
   FileCalls& calls = *state.Calls;
   StopControl& stop = state.Stop;
   const RememberedFile& remembered = state.Remembered;
@@ -55,8 +55,9 @@ StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const
   const FileId file = fresh.File.Get();
 
   if (StepResult r = WriteRecords(state, table, bytes, file); r.Outcome != Step::Done) return r;
-  if (old != NoFile) {
-    if (!calls.TakeIdentity(remembered.Folder, remembered.Name, old, oldStatus, fresh.Name, file))
+  if (old.File != NoFile) {
+    if (!calls.TakeIdentity(remembered.Folder, remembered.Name, old.File, old.Status, fresh.Name,
+                            file))
       return {Step::Refused, {}};
   } else if (int code = calls.TakeRememberedIdentity(file, remembered.Status); code != 0) {
     // Nothing regular stands under the name now: the new file takes the
@@ -75,8 +76,8 @@ StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const
     return StepFailed(SystemFailure(calls, code, FileOperation::Close, place::WriteClose,
                                     "could not close the new " + state.Path));
 
-  if (!StillAsChecked(state, old, oldStatus)) return {Step::Changed, {}};
-  if (StepResult r = RenameIntoPlace(state, fresh, old != NoFile); r.Outcome != Step::Done)
+  if (!StillAsChecked(state, old)) return {Step::Changed, {}};
+  if (StepResult r = RenameIntoPlace(state, fresh, old.File != NoFile); r.Outcome != Step::Done)
     return r;
   // Some systems give the file under the name an identity of its own.
   FileStatus there;

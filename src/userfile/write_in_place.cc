@@ -8,8 +8,10 @@
 #include "userfile/write_back_steps.h"
 
 StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, const ByteBuffer& bytes,
-                          FileId file, const FileStatus& status, FileStatus& written) {
+                          const CheckedFile& checked, FileStatus& written) {
   FileCalls& calls = *state.Calls;
+  const FileId file = checked.File;
+  const FileStatus& status = checked.Status;
   StopControl& stop = state.Stop;
   Journal journal(calls);
   ByteBuffer old;
@@ -21,7 +23,7 @@ StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, const 
     return r;
   };
   if (stop.StopRequested()) return discard({Step::Interrupted, {}});
-  if (!StillAsChecked(state, file, status)) return discard({Step::Changed, {}});
+  if (!StillAsChecked(state, checked)) return discard({Step::Changed, {}});
 
   // From the first overwrite on, the journal is the way back: a crash
   // leaves it for the next start.

@@ -32,12 +32,12 @@ class FaultyCalls final : public FileCalls {
   void CloseFolder(FolderRef& folder) override { inner_->CloseFolder(folder); }
   int Status(FileId file, FileStatus& status) override {
     if (Fault f = Hit("Status"); f != Fault::None) return Code(f);
-    return inner_->Status(file, status);
+    return Shown(inner_->Status(file, status), status);
   }
   int StatusInFolder(const FolderRef& folder, const std::string& name,
                      FileStatus& status) override {
     if (Fault f = Hit("StatusInFolder"); f != Fault::None) return Code(f);
-    return inner_->StatusInFolder(folder, name, status);
+    return Shown(inner_->StatusInFolder(folder, name, status), status);
   }
   int OpenInFolder(const FolderRef& folder, const std::string& name, OpenFor access,
                    FileId& file) override {
@@ -176,6 +176,12 @@ class FaultyCalls final : public FileCalls {
       return Fault::None;
     }
     return plan_->Kind;
+  }
+
+  // A status as the plan's file system shows it.
+  int Shown(int code, FileStatus& status) const {
+    if (code == 0 && plan_ != nullptr && plan_->HideTimes) status.ModTime = status.ChangeTime = 0;
+    return code;
   }
 
   bool Dead() const {

@@ -27,6 +27,9 @@ struct FaultPlan {
   int CallsMade = 0;  // calls counted since the plan was last armed
   // For Fault::Changed: what the other writer does.
   std::function<void()> OtherWriter;
+  // Status and StatusInFolder show no times, as a file system whose clock is
+  // too coarse to show a change made within one tick of it.
+  bool HideTimes = false;
   // Every call's name, in order, for a failing test's message.
   std::string Trace;
   // The name of the call the fault hit; empty until it has.

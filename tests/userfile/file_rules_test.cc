@@ -310,14 +310,18 @@ namespace {
 
 // Another program that takes no lock changes the file while the write-back
 // flushes what it wrote (the new file, or the journal): the last check
-// before the commit sees it, nothing is written, and the change stays.
+// before the commit sees it, nothing is written, and the change stays. Also
+// where the file system's times do not show the change (whole seconds,
+// and the change made within the same one), for it keeps the file's size.
 TEST(FileRulesChanges, AChangeDuringTheFlushIsKeptAndNothingIsWritten) {
   const int count = 4;
   const Bytes old = FileBytes(Players(count));
   Bytes theirs = old;
   theirs[1] = 'Z';
-  for (bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "in place" : "by rename");
+  for (auto [linked, timesHidden] : {std::pair{false, false}, std::pair{true, false},
+                                     std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(linked ? "in place" : "by rename") +
+                 (timesHidden ? ", times that do not show the change" : ""));
     // The flushes of a clean run, by call number.
     std::vector<int> flushes;
     for (int pass = 0; pass < 2; ++pass) {
@@ -325,6 +329,7 @@ TEST(FileRulesChanges, AChangeDuringTheFlushIsKeptAndNothingIsWritten) {
       WriteBytes("QUIZMAR.USR", old);
       if (linked) fs::create_hard_link("QUIZMAR.USR", "LINK.USR");
       FaultPlan plan;
+      plan.HideTimes = timesHidden;
       plan.OtherWriter = [&] { WriteBytes("QUIZMAR.USR", theirs); };
       UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
       UserTable table;
