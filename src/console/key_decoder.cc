@@ -83,8 +83,12 @@ struct Decoder {
   // then the family's.
   DecodedKey Sequence(int end, KeyBytes builtIn) const {
     std::span<const uint8_t> bytes = in.first(static_cast<size_t>(end));
-    if (const EntryKey* e = FindInEntry(bytes, settings)) return Take(end, e->Key);
     std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A digit typed on the keypad is a digit, also where the entry names
+    // the key (PuTTY and xterm put the keypad in application mode with the
+    // rest of the keys).
+    if (IsApplicationKeypadKey(s)) return Take(end, builtIn);
+    if (const EntryKey* e = FindInEntry(bytes, settings)) return Take(end, e->Key);
     if (const KeyBytes* k = FindFamilyKey(s, settings.Family)) return Take(end, *k);
     return Take(end, builtIn);
   }

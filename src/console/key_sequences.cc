@@ -329,6 +329,11 @@ KeyBytes Ss3Key(std::string_view body, char final) {
 
 }  // namespace
 
+bool IsApplicationKeypadKey(std::string_view bytes) {
+  return bytes.size() == 3 && static_cast<uint8_t>(bytes[0]) == 0x1B && bytes[1] == 'O' &&
+         IndexIn(KeypadFinals, bytes[2]) >= 0;
+}
+
 bool IsStringIntroducer(uint8_t b) {
   return b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X';
 }

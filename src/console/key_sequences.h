@@ -42,6 +42,12 @@ KeyBytes AltChord(uint8_t b);
 // A key byte that came alone (below 0x80).
 KeyBytes SingleByte(uint8_t b);
 
+// Whether the bytes are a keypad key in application mode (ESC O and the key's
+// letter, p to y for 0 to 9): the character on the key, whatever an entry
+// calls it (its ka1 ... kc3 name the keypad's corners and centre, which the
+// VT100's entry puts elsewhere than xterm's).
+bool IsApplicationKeypadKey(std::string_view bytes);
+
 // The key of a sequence that only this family sends, if it is one of them.
 const KeyBytes* FindFamilyKey(std::string_view sequence, KeyFamily family);
 

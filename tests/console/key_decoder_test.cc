@@ -302,8 +302,14 @@ std::vector<Family> Families() {
              EditingKeys(),
              CommonKeys(),
              {{"keypad Enter (application)", "\x1bOM", Ordinary(key::Enter)},
-              {"keypad 7 (application), Home by the entry", "\x1bOw", Extended(scan::Home)},
-              {"keypad 5 (application)", "\x1bOu", Extended(scan::Centre)},
+              // The keypad's keys in application mode are its digits, also
+              // those the entry names (ka1 ... kc3): xterm sends them so only
+              // as a VT100's keypad, PuTTY whatever Num Lock says.
+              {"keypad 7 (application), ka1 by the entry", "\x1bOw", Ordinary('7')},
+              {"keypad 5 (application), kb2 by the entry", "\x1bOu", Ordinary('5')},
+              {"keypad 1 (application), kc1 by the entry", "\x1bOq", Ordinary('1')},
+              {"keypad 0 (application)", "\x1bOp", Ordinary('0')},
+              {"keypad . (application)", "\x1bOn", Ordinary('.')},
               {"Shift+Tab", "\x1b[Z", Extended(scan::ShiftTab)}}})},
       {"VTE: GNOME Terminal and others (TERM=xterm-256color)", "xterm-256color", XtermEntry,
        Join({FunctionKeys(XtermF), XtermModifiedKeys(), CursorKeys(), XtermHomeEnd, EditingKeys(),

@@ -196,6 +196,27 @@ TEST_F(TerminalKinds, EightBitMetaAltDigitsAreFKeysAtTheRecordScreenOnly) {
   }
 }
 
+// A score typed on the numeric keypad reaches the entry as its digits. The
+// editor puts the keypad in application mode with the other keys, where
+// PuTTY (whatever Num Lock says) and a VT100 send each key's own sequence,
+// some of which their entries name as the keypad's corners.
+TEST_F(TerminalKinds, DigitsTypedOnTheKeypadAreDigits) {
+  const std::string keypad1500 = "\x1bOq\x1bOu\x1bOp\x1bOp";
+  for (const char* term : {"xterm-256color", "putty", "vt100"}) {
+    SCOPED_TRACE(term);
+    WriteBytes("QUIZMAR.USR", FileBytes({Ann, Ben}));
+    Start(term);
+    terminal->SendFunctionKey(2);
+    terminal->Send(keypad1500);
+    Expect(6, "Highest Score: 1500");
+    terminal->Send("\x1bOM");  // the keypad's Enter
+    Answer("Save this Change [y/N]", "y");
+    Expect(6, "Highest Score: 1500 ");
+    terminal->Send("\x03");
+    EXPECT_EQ(terminal->WaitForExit(), 255) << terminal->ScreenDump();
+  }
+}
+
 // The name's glyphs beyond ASCII reach the terminal as UTF-8 wherever the
 // environment says the terminal takes it, also when no locale here has
 // that name: macOS Terminal sends a bare LC_CTYPE=UTF-8 over SSH, and a
