@@ -41,15 +41,26 @@ bool TypedBytes(const std::string& value, std::string& bytes, std::string& reaso
     return false;
   }
   for (char32_t c : characters) {
-    // The line editor takes no control code, so neither does --set.
-    std::optional<uint8_t> byte = c < 32 || c == 127 ? std::nullopt : text::ByteForGlyph(c);
+    // The line editor takes no control code, so neither does --set: nor a
+    // picture that stands for one (the code page shows its bytes below 32
+    // and 127 as glyphs such as "←" and "⌂").
+    if (c < 32 || c == 127) {
+      reason = "the value holds a control character (" + CharacterCode(c) +
+               "), which the field editors do not take.";
+      return false;
+    }
+    std::string glyph;
+    text::AppendUtf8(glyph, c);
+    std::optional<uint8_t> byte = text::ByteForGlyph(c);
     if (!byte) {
-      std::string glyph;
-      if (c >= 32 && c != 127) text::AppendUtf8(glyph, c);
-      reason = c < 32 || c == 127 ? "the value holds a control character (" + CharacterCode(c) +
-                                        "), which the field editors do not take."
-                                  : "the value holds \"" + glyph + "\" (" + CharacterCode(c) +
-                                        "), which code page 437 does not have.";
+      reason = "the value holds \"" + glyph + "\" (" + CharacterCode(c) +
+               "), which code page 437 does not have.";
+      return false;
+    }
+    if (*byte < 32 || *byte == 127) {
+      reason = "the value holds \"" + glyph + "\" (" + CharacterCode(c) +
+               "), the code page's picture of a control code, which the field editors do not "
+               "take.";
       return false;
     }
     bytes += static_cast<char>(*byte);

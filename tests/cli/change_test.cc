@@ -151,6 +151,14 @@ TEST(Change, ARefusedRecordFieldOrValueWritesNothingAndSaysWhy) {
       {{"--set=1:Name=a\tb"},
        {"--set=1:Name=a\\x09b: the value holds a control character (U+0009), which the field "
         "editors do not take."}},
+      // The code page's pictures of its control bytes: typed, the line
+      // editor drops them, and in the file they would be ESC and DEL.
+      {{"--set=1:Name=x\u2190y"},
+       {"--set=1:Name=x\u2190y: the value holds \"\u2190\" (U+2190), the code page's picture "
+        "of a control code, which the field editors do not take."}},
+      {{"--set=1:LastPlayed=1\u2302"},
+       {"--set=1:LastPlayed=1\u2302: the value holds \"\u2302\" (U+2302), the code page's "
+        "picture of a control code, which the field editors do not take."}},
       {{"--set=1:Score=5"},
        {"--set=1:Score=5: \"Score\" is not one of Name, LastPlayed, HighScore, Cumulative, "
         "TimesPlayed or NextQuestion."}},
