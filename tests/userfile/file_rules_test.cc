@@ -248,6 +248,17 @@ Bytes LoadedBytes(LoadAccess access, std::string& notice) {
   return bytes;
 }
 
+// Loads QUIZMAR.USR through the plan's calls, marks record 1 deleted and
+// writes the table back, the plan armed with the fault at the call.
+void WriteBackWithoutFirst(FaultPlan& plan, Fault fault, int call, WriteBackMode mode) {
+  UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
+  UserTable table;
+  ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
+  table[1].Deleted = 1;
+  plan.Arm(fault, call);
+  WriteUserTable(userFile, table, mode);
+}
+
 // A write-back that dies at each of its calls in turn, and the next start
 // after it: a reader first, which must change nothing, then an opener that
 // may write, which must leave the file whole and nothing hidden beside it.
@@ -260,14 +271,7 @@ void KilledAtEveryCallThenOpened(bool linked) {
     TempFolder folder;
     WriteBytes("QUIZMAR.USR", old);
     if (linked) fs::create_hard_link("QUIZMAR.USR", "LINK.USR");
-    {
-      UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
-      UserTable table;
-      ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
-      table[1].Deleted = 1;
-      plan.Arm(fault, call);
-      WriteUserTable(userFile, table, WriteBackMode::WaitForLock);
-    }
+    WriteBackWithoutFirst(plan, fault, call, WriteBackMode::WaitForLock);
     if (fault == Fault::None) return;
     SCOPED_TRACE(plan.Trace);
     const Bytes left = ReadBytes("QUIZMAR.USR");
@@ -399,12 +403,7 @@ TEST(FileRulesChanges, AJournalRemovedBeforeItsLockIsTakenIsNotPlayedBack) {
       WriteBytes("QUIZMAR.USR", old);
       fs::create_hard_link("QUIZMAR.USR", "LINK.USR");
       FaultPlan plan;
-      UserFile userFile("QUIZMAR.USR", false, nullptr, FaultyFileCalls(plan));
-      UserTable table;
-      ASSERT_EQ(LoadUserFile(userFile, table).Outcome, LoadOutcome::Loaded);
-      table[1].Deleted = 1;
-      plan.Arm(fault, removal);
-      WriteUserTable(userFile, table, WriteBackMode::CompareFirst);
+      WriteBackWithoutFirst(plan, fault, removal, WriteBackMode::CompareFirst);
       if (fault == Fault::None) {
         ASSERT_FALSE(CallsNamed(plan.Trace, "Remove").empty()) << plan.Trace;
         removal = CallsNamed(plan.Trace, "Remove").back();
