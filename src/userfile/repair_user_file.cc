@@ -158,11 +158,8 @@ RepairResult ReplaceDamaged(UserFile::State& state, const UserTable& table) {
       return Repaired(std::move(b));
   }
   FileStatus written;
-  CheckedFile checked;
-  checked.File = old.Get();
-  checked.Status = now;
-  RepairResult result =
-      Repaired(WriteByEitherStrategy(state, table, TableBytes(table), checked, written));
+  RepairResult result = Repaired(WriteByEitherStrategy(
+      state, table, TableBytes(table), CheckedFile{.File = old.Get(), .Status = now}, written));
   if (result.Outcome == RepairOutcome::Written) result.OldSize = now.Size;
   return result;
 }

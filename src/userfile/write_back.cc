@@ -21,21 +21,25 @@ StepResult WriteByEitherStrategy(UserFile::State& state, const UserTable& table,
   return RewriteInPlace(state, table, bytes, old, written);
 }
 
-bool StillAsChecked(UserFile::State& state, const CheckedFile& old) {
+StepResult StillAsChecked(UserFile::State& state, const CheckedFile& old) {
   FileCalls& calls = *state.Calls;
   const RememberedFile& remembered = state.Remembered;
+  const StepResult changed{Step::Changed, {}};
   FileStatus there;
   int code = calls.StatusInFolder(remembered.Folder, remembered.Name, there);
-  if (old.File == NoFile) return code != 0 || there.Kind != FileKind::Regular;
+  if (old.File == NoFile)
+    return code != 0 || there.Kind != FileKind::Regular ? StepResult{} : changed;
   FileStatus now;
   if (code != 0 || !there.SameFile(old.Status) || calls.Status(old.File, now) != 0 ||
       !now.SameState(old.Status))
-    return false;
+    return changed;
   // A change within one tick of a coarse clock (whole seconds on some file
   // systems and file servers) leaves size and times as they were.
-  if (old.Bytes == nullptr) return true;
+  if (old.Bytes == nullptr) return {};
   bool same = false;
-  return CompareWithBytes(state, old.File, *old.Bytes, same).Outcome == Step::Done && same;
+  StepResult compared = CompareWithBytes(state, old.File, *old.Bytes, same);
+  if (compared.Outcome != Step::Done) return compared;  // stopped, or the read failed
+  return same ? StepResult{} : changed;
 }
 
 namespace {
@@ -60,9 +64,7 @@ WriteBackResult WriteOnce(UserFile::State& state, UserTable& table, WriteBackMod
 
   ByteBuffer bytes = TableBytes(table);
   FileStatus written;
-  CheckedFile checked;
-  checked.File = old.Open() ? old.Get() : NoFile;
-  checked.Status = now;
+  CheckedFile checked{.File = old.Open() ? old.Get() : NoFile, .Status = now};
   if (mode != WriteBackMode::OverwriteAnyway) checked.Bytes = state.Remembered.Bytes.get();
   StepResult r = WriteByEitherStrategy(state, table, bytes, checked, written);
   if (r.Outcome == Step::Interrupted) return Stopped;

@@ -132,7 +132,8 @@ StepResult CompareWithBytes(UserFile::State& state, FileId file, const ByteBuffe
 // file, the name still holds no regular file. A writer that takes no lock is
 // caught unless it writes within the instant between this and the commit,
 // also where the file system's times are too coarse to show its change.
-bool StillAsChecked(UserFile::State& state, const CheckedFile& old);
+// Done, Changed, or the comparison's stop or failure.
+StepResult StillAsChecked(UserFile::State& state, const CheckedFile& old);
 
 // Copies the old file, as the name holds it now, to a hidden file and
 // renames that over the backup's name: an older backup, or a link put in

@@ -76,7 +76,7 @@ StepResult ReplaceByRename(UserFile::State& state, const UserTable& table, const
     return StepFailed(SystemFailure(calls, code, FileOperation::Close, place::WriteClose,
                                     "could not close the new " + state.Path));
 
-  if (!StillAsChecked(state, old)) return {Step::Changed, {}};
+  if (StepResult r = StillAsChecked(state, old); r.Outcome != Step::Done) return r;
   if (StepResult r = RenameIntoPlace(state, fresh, old.File != NoFile); r.Outcome != Step::Done)
     return r;
   // Some systems give the file under the name an identity of its own.

@@ -4,6 +4,8 @@
 // through its open file, after its old bytes are in a flushed journal
 // (journal.h). A failure part-way puts those bytes back; where even that
 // fails, the journal stays, and the next start puts them back.
+#include <utility>
+
 #include "userfile/journal.h"
 #include "userfile/write_back_steps.h"
 
@@ -23,7 +25,8 @@ StepResult RewriteInPlace(UserFile::State& state, const UserTable& table, const 
     return r;
   };
   if (stop.StopRequested()) return discard({Step::Interrupted, {}});
-  if (!StillAsChecked(state, checked)) return discard({Step::Changed, {}});
+  if (StepResult r = StillAsChecked(state, checked); r.Outcome != Step::Done)
+    return discard(std::move(r));
 
   // From the first overwrite on, the journal is the way back: a crash
   // leaves it for the next start.
